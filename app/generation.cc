@@ -1,0 +1,52 @@
+#include "app/generation.h"
+
+#include "app/messages.h"
+#include "model/alignment.h"
+#include "model/input_file.h"
+
+namespace {
+
+std::filesystem::path WithSuffix(const std::filesystem::path& input, const char* suffix) {
+  std::filesystem::path result = input;
+  result += suffix;
+  return result;
+}
+
+}  // namespace
+
+std::filesystem::path AxesPathFor(const std::filesystem::path& input) {
+  return WithSuffix(input, ".axes");
+}
+
+std::filesystem::path GeoPathFor(const std::filesystem::path& input) {
+  return WithSuffix(input, ".geo");
+}
+
+GenerationResult RunGeneration(const GenerationInputs& inputs) {
+  GenerationResult result;
+  CAlignment document;
+  if (!document.Load(inputs.inputPath) || !document.FitCurves() || !document.BuildElements())
+    return result;
+  result.inputOk = true;
+  std::string successList, failureList;
+  auto record = [&](bool written, const std::filesystem::path& path) {
+    std::string& list = written ? successList : failureList;
+    list += "\n>";
+    list += PathText(path);
+    ++(written ? result.successCount : result.failureCount);
+  };
+  if (inputs.axesWanted) record(document.WriteAxes(inputs.axesPath), inputs.axesPath);
+  if (inputs.geoWanted) record(document.WriteGeopak(inputs.geoPath), inputs.geoPath);
+  const std::string text = Format(LoadText(111), {result.successCount, successList,
+                                                  result.failureCount, failureList});
+  const std::string caption = mainWindow ? mainWindow->GetTitle() : std::string();
+  if (mainWindow) mainWindow->ShowBox(BoxKind::Information, text, caption);
+  return result;
+}
+
+bool FileExists(const std::filesystem::path& path) {
+  std::FILE* file = OpenFile(path, false);
+  if (!file) return false;
+  std::fclose(file);
+  return true;
+}

@@ -1,0 +1,154 @@
+#include "geometry/elements.h"
+
+#include <cmath>
+
+namespace {
+
+Vector_2 Unit(double a) { return Vector_2(std::cos(a), std::sin(a)); }
+
+}  // namespace
+
+CUnitCurve::CUnitCurve(const IntersectionPoint& record)
+    : Circle_2(record.point, record.radius * record.radius,
+               record.radius > 0 ? CGAL::COUNTERCLOCKWISE : CGAL::CLOCKWISE),
+      CUnitBase(UnitType::Curve),
+      lengthIn(record.lengthIn),
+      lengthOut(record.lengthOut) {}
+
+double CUnitCurve::Radius() const { return std::sqrt(squared_radius()); }
+
+double CUnitCurve::Sense() const { return orientation() == CGAL::COUNTERCLOCKWISE ? 1.0 : -1.0; }
+
+::Point_2 CUnitCurve::GetEntryPoint() const { return center() + Radius() * Unit(angleIn); }
+
+::Point_2 CUnitCurve::GetExitPoint() const { return center() + Radius() * Unit(angleOut); }
+
+::Point_2 CUnitCurve::GetEntrySpiralStart() const {
+  const double R = Radius(), o = Sense();
+  const double tau = SpiralAngle(R, lengthIn);
+  const double p = SpiralShift(R, lengthIn);
+  const double m = SpiralTangentOffset(R, lengthIn);
+  const double a = angleIn - o * tau;
+  const ::Point_2 foot = center() + (R + p) * Unit(a);
+  const double back = a - (o * pi) * 0.5;
+  return foot + m * Unit(back);
+}
+
+::Point_2 CUnitCurve::GetExitSpiralEnd() const {
+  const double R = Radius(), o = Sense();
+  const double tau = SpiralAngle(R, lengthOut);
+  const double p = SpiralShift(R, lengthOut);
+  const double m = SpiralTangentOffset(R, lengthOut);
+  const double a = o * tau + angleOut;
+  const ::Point_2 foot = center() + (R + p) * Unit(a);
+  const double ahead = a + (o * pi) * 0.5;
+  return foot + m * Unit(ahead);
+}
+
+double CUnitCurve::GetEntrySpiralStartAzimuth() const {
+  const double o = Sense();
+  const double tau = SpiralAngle(Radius(), lengthIn);
+  return Azimuth(Unit((angleIn - o * tau) + (o * pi) * 0.5));
+}
+
+double CUnitCurve::GetEntryAzimuth() const { return Azimuth(Unit((Sense() * pi) * 0.5 + angleIn)); }
+
+double CUnitCurve::GetExitAzimuth() const { return Azimuth(Unit((Sense() * pi) * 0.5 + angleOut)); }
+
+double CUnitCurve::GetExitSpiralEndAzimuth() const {
+  const double o = Sense();
+  const double tau = SpiralAngle(Radius(), lengthOut);
+  return Azimuth(Unit((o * tau + angleOut) + (o * pi) * 0.5));
+}
+
+double CUnitCurve::ArcAngle() const {
+  double d = angleOut - angleIn;
+  if (d < 0) d += 2 * pi;
+  if (orientation() == CGAL::COUNTERCLOCKWISE)
+    d += 0.0;
+  else
+    d += -2 * pi;
+  return d;
+}
+
+double CUnitCurve::GetArcLength() const { return Radius() * std::fabs(ArcAngle()); }
+
+double CUnitCurve::GetDeflection() const {
+  const double R = Radius();
+  if (R < 1e-6) return 0;
+  const double tau = SpiralAngle(R, lengthOut) + SpiralAngle(R, lengthIn);
+  const double g = ArcAngle();
+  return g > 0 ? g + tau : g - tau;
+}
+
+double Azimuth(const Vector_2& v) {
+  const double nx = 0.0, ny = 1.0;
+  const double s = std::atan2(nx * v.y() - ny * v.x(), nx * v.x() + ny * v.y());
+  double r = -s;
+  if (r < 0) r = r + 2 * pi;
+  return r;
+}
+
+double SpiralShift(double radius, double length) {
+  if (std::fabs(radius) < 1e-6 || std::fabs(length) < 1e-6) return 0;
+  const double k = std::fabs(length / radius);
+  const double q = k * k;
+  const double k4 = q * q;
+  const double k6 = q * (q * q);
+  return ((q / 24 - k4 / 2688) + k6 / 506880) * std::fabs(radius);
+}
+
+double SpiralTangentOffset(double radius, double length) {
+  if (std::fabs(radius) < 1e-6 || std::fabs(length) < 1e-6) return 0;
+  const double k = std::fabs(length / radius);
+  return (0.5 - (k * 0.004166666666666667) * k) * std::fabs(length);
+}
+
+double SpiralAngle(double radius, double length) {
+  if (std::fabs(radius) < 1e-6 || std::fabs(length) < 1e-6) return 0;
+  return (std::fabs(length) / std::fabs(radius)) * 0.5;
+}
+
+Circle_2 ShiftedCircle(const IntersectionPoint& record, double length) {
+  const double R = record.radius;
+  const double p = SpiralShift(R, length);
+  const double shifted = R > 0 ? R + p : R - p;
+  return Circle_2(record.point, shifted * shifted,
+                  shifted > 0 ? CGAL::COUNTERCLOCKWISE : CGAL::CLOCKWISE);
+}
+
+namespace {
+
+bool IsFinite(const Point_2& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
+}  // namespace
+
+bool DirectedTangent(const Circle_2& from, const Circle_2& to, Segment_2& tangent) {
+  const double r1 = std::sqrt(from.squared_radius());
+  const double r2 = std::sqrt(to.squared_radius());
+  const int o1 = from.orientation() == CGAL::COUNTERCLOCKWISE ? 1 : -1;
+  const int o2 = to.orientation() == CGAL::COUNTERCLOCKWISE ? 1 : -1;
+  const Vector_2 v = to.center() - from.center();
+  const double d = std::sqrt(v.squared_length());
+  // Written so that a non-finite distance or radius fails too.
+  if (!(d > std::fabs(r1 - r2))) return false;
+  if (r1 + r2 > d && o1 != o2) return false;
+  double theta = std::acos((o2 * r2 - o1 * r1) / d);
+  if (o1 == 1) theta = theta - pi;
+  const Aff_transformation_2 rotate(CGAL::ROTATION, std::sin(theta), std::cos(theta));
+  Vector_2 n = rotate.transform(v / d);
+  const Point_2 t1 = from.center() + r1 * n;
+  if (o1 != o2) n = -n;
+  const Point_2 t2 = to.center() + r2 * n;
+  if (!IsFinite(t1) || !IsFinite(t2)) return false;
+  tangent = Segment_2(t1, t2);
+  return true;
+}
+
+void OffsetLine(Line_2& line, double s) {
+  const Vector_2 direction = line.to_vector();
+  const Vector_2 u = direction / std::sqrt(direction.squared_length());
+  const Aff_transformation_2 quarter(CGAL::ROTATION, 1.0, 0.0);
+  const Vector_2 n = quarter.transform(u);
+  line = line.transform(Aff_transformation_2(CGAL::TRANSLATION, -s * n));
+}

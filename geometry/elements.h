@@ -1,0 +1,65 @@
+// The alignment elements: straight lines and circular curves whose spirals
+// are carried by the curve, and the measures the writers take from them.
+#ifndef VELMARO_GEOMETRY_ELEMENTS_H
+#define VELMARO_GEOMETRY_ELEMENTS_H
+
+#include "geometry/kernel.h"
+#include "model/alignment.h"
+
+class CUnitLine : public Segment_2, public CUnitBase {
+ public:
+  explicit CUnitLine(const Segment_2& segment) : Segment_2(segment), CUnitBase(UnitType::Line) {}
+};
+
+class CUnitCurve : public Circle_2, public CUnitBase {
+ public:
+  explicit CUnitCurve(const IntersectionPoint& record);
+
+  // Arc ends, and the outer ends of the spirals.
+  ::Point_2 GetEntryPoint() const;
+  ::Point_2 GetExitPoint() const;
+  ::Point_2 GetEntrySpiralStart() const;
+  ::Point_2 GetExitSpiralEnd() const;
+  // Azimuths of travel at those four points.
+  double GetEntrySpiralStartAzimuth() const;
+  double GetEntryAzimuth() const;
+  double GetExitAzimuth() const;
+  double GetExitSpiralEndAzimuth() const;
+  // Length of the circular arc, spirals not included.
+  double GetArcLength() const;
+  // Signed change of direction over the element, spirals included;
+  // counterclockwise positive.
+  double GetDeflection() const;
+
+  double angleIn = 0;   // polar angle where the arc begins
+  double angleOut = 0;  // polar angle where the arc ends
+  double lengthIn;      // entry spiral length
+  double lengthOut;     // exit spiral length
+
+ private:
+  double Radius() const;
+  double Sense() const;
+  // The signed arc angle from angleIn to angleOut in the sense of travel.
+  double ArcAngle() const;
+};
+
+// Azimuth of a direction: from +y turning clockwise toward +x, in [0, 2*pi].
+double Azimuth(const Vector_2& v);
+
+// Spiral quantities of one side of a curve; each 0 for a radius or length
+// of magnitude below 1e-6.
+double SpiralShift(double radius, double length);
+double SpiralTangentOffset(double radius, double length);
+double SpiralAngle(double radius, double length);
+
+// The record's circle enlarged by the spiral shift, with its orientation.
+Circle_2 ShiftedCircle(const IntersectionPoint& record, double length);
+
+// The common tangent of two oriented circles, travelled from the first to
+// the second in the sense of each circle.
+bool DirectedTangent(const Circle_2& from, const Circle_2& to, Segment_2& tangent);
+
+// Moves the line sideways by s: to the right of its direction for s > 0.
+void OffsetLine(Line_2& line, double s);
+
+#endif

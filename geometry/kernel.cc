@@ -1,0 +1,5 @@
+#include "geometry/kernel.h"
+
+#include <cmath>
+
+const double pi = 4.0 * std::atan(1.0);

@@ -1,0 +1,20 @@
+// Geometry types shared by the whole core: the planar Cartesian kernel over
+// double, and the program-wide constant pi.
+#ifndef VELMARO_GEOMETRY_KERNEL_H
+#define VELMARO_GEOMETRY_KERNEL_H
+
+#include <CGAL/Simple_cartesian.h>
+#include <CGAL/Aff_transformation_2.h>
+
+using Kernel = CGAL::Simple_cartesian<double>;
+using Point_2 = Kernel::Point_2;
+using Vector_2 = Kernel::Vector_2;
+using Line_2 = Kernel::Line_2;
+using Segment_2 = Kernel::Segment_2;
+using Circle_2 = Kernel::Circle_2;
+using Aff_transformation_2 = Kernel::Aff_transformation_2;
+
+// 4*atan(1), computed once when the program starts.
+extern const double pi;
+
+#endif

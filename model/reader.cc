@@ -1,0 +1,224 @@
+#include "model/reader.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/messages.h"
+#include "model/input_file.h"
+
+const std::map<std::string, std::int32_t> keywordTable = {
+    {"SE", PointKind::End},           {"QD", PointKind::End},
+    {"ZD", PointKind::End},           {"JD", PointKind::Intersection},
+    {"IP", PointKind::Intersection},  {"JDA", PointKind::IntersectionA},
+    {"IPA", PointKind::IntersectionA}, {"CE", PointKind::Centre},
+    {"CEA", PointKind::CentreA},
+};
+
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads items and numbers from one line, the way a classic stream would:
+// white space separates items, a number ends at the first character that
+// cannot continue it.
+class LineCursor {
+ public:
+  explicit LineCursor(const std::string& line) : text(line) {}
+
+  // Skips white space; true when the end of the line has been reached.
+  bool AtEnd() {
+    while (pos < text.size() && IsSpace(text[pos])) ++pos;
+    return pos == text.size();
+  }
+
+  // The next item: a run of characters other than white space.
+  bool ReadItem(std::string& item) {
+    if (AtEnd()) return false;
+    size_t start = pos;
+    while (pos < text.size() && !IsSpace(text[pos])) ++pos;
+    item.assign(text, start, pos - start);
+    return true;
+  }
+
+  enum class Number { Read, End, Bad };
+
+  // The next number. End: only white space was left. Bad: something stands
+  // there that is not a finite number (what the number form took of it is
+  // consumed).
+  Number ReadNumber(double& value) {
+    if (AtEnd()) return Number::End;
+    size_t p = pos;
+    bool negative = false;
+    if (text[p] == '+' || text[p] == '-') negative = text[p++] == '-';
+    size_t mantissa = p;
+    size_t intDigits = 0, fracDigits = 0;
+    while (p < text.size() && IsDigit(text[p])) ++p, ++intDigits;
+    if (p < text.size() && text[p] == '.') {
+      ++p;
+      while (p < text.size() && IsDigit(text[p])) ++p, ++fracDigits;
+    }
+    bool valid = intDigits + fracDigits > 0;
+    size_t mantissaEnd = p;
+    if (valid && p < text.size() && (text[p] == 'e' || text[p] == 'E')) {
+      size_t q = p + 1;
+      if (q < text.size() && (text[q] == '+' || text[q] == '-')) ++q;
+      size_t expDigits = 0;
+      while (q < text.size() && IsDigit(text[q])) ++q, ++expDigits;
+      // A classic reading takes the exponent's letter and sign even when no
+      // digit follows, and then fails.
+      if (expDigits == 0) valid = false;
+      p = q;
+    }
+    pos = p;
+    if (!valid) return Number::Bad;
+    const char* first = text.data() + mantissa;
+    const char* last = text.data() + p;
+    double parsed = 0;
+    auto result = std::from_chars(first, last, parsed, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+      // Too large (not a number) or too small for a double (reads as zero).
+      if (!Underflows(mantissa, mantissaEnd, p)) return Number::Bad;
+      parsed = 0;
+    } else if (result.ec != std::errc() || result.ptr != last || !std::isfinite(parsed)) {
+      return Number::Bad;
+    }
+    value = negative ? -parsed : parsed;
+    return Number::Read;
+  }
+
+ private:
+  // Whether the out-of-range number text[begin, end) with its mantissa
+  // ending at mantissaEnd is too small rather than too large: compares the
+  // position of its first significant digit, as a power of ten, with zero.
+  bool Underflows(size_t begin, size_t mantissaEnd, size_t end) const {
+    long long exponent = 0;
+    size_t e = mantissaEnd;
+    if (e < end) {
+      ++e;  // the letter
+      bool negative = false;
+      if (text[e] == '+' || text[e] == '-') negative = text[e++] == '-';
+      for (; e < end; ++e) {
+        if (exponent < 1000000000) exponent = exponent * 10 + (text[e] - '0');
+      }
+      if (negative) exponent = -exponent;
+    }
+    // Power of ten of the first nonzero digit.
+    long long place = 0;
+    bool seenPoint = false;
+    long long intDigits = 0;
+    for (size_t i = begin; i < mantissaEnd; ++i) {
+      if (text[i] == '.') {
+        seenPoint = true;
+        continue;
+      }
+      if (!seenPoint) ++intDigits;
+    }
+    long long index = 0;  // digits before the first nonzero one
+    for (size_t i = begin; i < mantissaEnd; ++i) {
+      if (text[i] == '.') continue;
+      if (text[i] != '0') break;
+      ++index;
+    }
+    place = intDigits - 1 - index;
+    return place + exponent < 0;
+  }
+
+  const std::string& text;
+  size_t pos = 0;
+};
+
+}  // namespace
+
+bool IsBlankLine(std::string& line) {
+  if (line.empty()) return true;
+  size_t comment = line.find("//");
+  if (comment != std::string::npos) line.resize(comment);
+  LineCursor cursor(line);
+  return cursor.AtEnd();
+}
+
+void ParseLine(IntersectionPoint& record, std::string& line) {
+  for (char& c : line)
+    if (c == ',') c = '\t';
+  LineCursor cursor(line);
+  std::string keyword;
+  if (!cursor.ReadItem(keyword)) throw 102;
+  for (char& c : keyword)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  auto found = keywordTable.find(keyword);
+  if (found == keywordTable.end()) throw 101;
+  record.kind = found->second;
+
+  double x = 0, y = 0;
+  if (cursor.ReadNumber(x) != LineCursor::Number::Read) throw 103;
+  if (cursor.ReadNumber(y) != LineCursor::Number::Read) throw 103;
+  record.point = Point_2(x, y);
+
+  // A value that stands on the line but is not a number is an error, never
+  // an absent value.
+  LineCursor::Number read = LineCursor::Number::End;
+  if (record.kind == PointKind::End) {
+    record.kind = PointKind::Centre;
+  } else {
+    read = cursor.ReadNumber(record.radius);
+    if (read == LineCursor::Number::Read) {
+      read = cursor.ReadNumber(record.lengthIn);
+      if (read == LineCursor::Number::Read) {
+        record.lengthOut = record.lengthIn;
+        read = cursor.ReadNumber(record.lengthOut);
+      }
+    }
+  }
+  record.radius = -record.radius;
+  if (read == LineCursor::Number::Bad || !cursor.AtEnd()) throw 105;
+
+  if (record.kind == PointKind::IntersectionA || record.kind == PointKind::CentreA) {
+    double r = std::fabs(record.radius);
+    if (r < 1e-6) {
+      record.lengthIn = 0;
+      record.lengthOut = 0;
+    } else {
+      record.lengthIn = record.lengthIn * record.lengthIn / r;
+      record.lengthOut = record.lengthOut * record.lengthOut / r;
+    }
+    record.kind = record.kind == PointKind::IntersectionA ? PointKind::Intersection
+                                                           : PointKind::Centre;
+  }
+}
+
+bool CAlignment::Load(const std::filesystem::path& path) {
+  const std::string caption = ErrorCaption();
+  lineCount = 0;
+  CInputFile file;
+  if (!file.Open(path)) {
+    ShowError(Format("%s：%s", {LoadText(106), PathText(path)}), caption);
+    return false;
+  }
+  std::string line;
+  for (;;) {
+    CInputFile::Status status = file.ReadLine(line);
+    if (status == CInputFile::Status::End) break;
+    if (status == CInputFile::Status::Error) {
+      // A read error is not the end of the file: the table would be cut short.
+      ShowError(Format("%s：%s", {LoadText(106), PathText(path)}), caption);
+      return false;
+    }
+    ++lineCount;
+    if (IsBlankLine(line)) continue;
+    IntersectionPoint record;
+    try {
+      ParseLine(record, line);
+    } catch (int n) {
+      ShowError(Format(LoadText(107), {LoadText(n), lineCount}), caption);
+      return false;
+    }
+    points.push_back(record);
+  }
+  return true;
+}

@@ -1,0 +1,3 @@
+#include "output/format.h"
+
+#include <gtest/gtest.h>

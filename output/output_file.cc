@@ -1,0 +1,51 @@
+#include "output/output_file.h"
+
+#include "model/input_file.h"
+
+namespace {
+constexpr size_t kBufferSize = 1 << 16;
+}
+
+COutputFile::~COutputFile() {
+  // Reached without Close only while an exception passes: keep what was
+  // written so far.
+  if (file) {
+    Flush();
+    std::fclose(file);
+  }
+}
+
+bool COutputFile::Open(const std::filesystem::path& path) {
+  file = OpenFile(path, true);
+  if (!file) return false;
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  buffer.reserve(kBufferSize + 512);
+  return true;
+}
+
+void COutputFile::Write(std::string_view text) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      buffer.append(text.data() + start, i - start);
+      buffer += "\r\n";
+      start = i + 1;
+    }
+  }
+  buffer.append(text.data() + start, text.size() - start);
+  if (buffer.size() >= kBufferSize) Flush();
+}
+
+void COutputFile::Flush() {
+  if (!file || buffer.empty()) return;
+  if (!failed && std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size()) failed = true;
+  buffer.clear();
+}
+
+bool COutputFile::Close() {
+  if (!file) return false;
+  Flush();
+  if (std::fclose(file) != 0) failed = true;
+  file = nullptr;
+  return !failed;
+}

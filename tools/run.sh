@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the console program and converts the
+# given intersection-point files; with no argument, a copy of the bundled
+# example in the build folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/install-deps.sh"
+cd "$root"
+cmake --preset release >/dev/null
+cmake --build --preset release --target velmaro >/dev/null
+if [ $# -eq 0 ]; then
+  work="$root/build/example"
+  mkdir -p "$work"
+  cp "$root/examples/alignment.txt" "$work/alignment.txt"
+  echo "Converting a copy of examples/alignment.txt in $work"
+  exec "$root/build/release/velmaro" --overwrite "$work/alignment.txt"
+fi
+exec "$root/build/release/velmaro" "$@"

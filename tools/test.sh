@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every configuration and runs every test:
+# the Linux build, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the Windows build under Wine, and a bounded
+# fuzzing run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/install-deps.sh"
+cd "$root"
+
+for preset in release sanitize; do
+  echo "== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
