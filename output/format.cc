@@ -162,11 +162,15 @@ size_t FormatToBuffer(std::string& destination, std::string_view format,
 
 std::string FormatStation(double distance) {
   std::string format, full, station;
+  if (!std::isfinite(distance)) {
+    // Not a distance: shown as the C library shows it, without a split.
+    FormatToBuffer(station, "%f", {distance});
+    return station;
+  }
   FormatToBuffer(format, "%%0%0d.%0dlf", {8, 3});
   FormatToBuffer(full, format, {distance});
-  // The tail is the metre digits, the point and the decimals; a text too
-  // short for that (only a non-number gives one) is all tail.
-  const size_t split = full.size() > 7 ? full.size() - 7 : 0;
+  // The tail is the metre digits, the point and the decimals.
+  const size_t split = full.size() - 7;
   std::string head = full.substr(0, split);
   std::string tail = full.substr(split);
   const size_t kept = tail.find_last_not_of('0');

@@ -1,3 +1,108 @@
 #include "output/format.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+
+#include "geometry/kernel.h"
+
+TEST(FormatStation, Table) {
+  struct Case {
+    double distance;
+    const char* text;
+  } cases[] = {
+      {0, "0+000"},                  {0.0004, "0+000"},
+      {0.0005, "0+000.001"},         {12.5, "0+012.5"},
+      {50.25, "0+050.25"},           {500, "0+500"},
+      {999.9996, "1+000"},           {1234.5, "1+234.5"},
+      {12345.678, "12+345.678"},     {100000, "100+000"},
+      {2500000.25, "2500+000.25"},   {-1234.5, "-1+234.5"},
+      {-0.5, "-+000.5"},             {1e20, "100000000000000000+000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatStation(c.distance), c.text) << c.distance;
+}
+
+TEST(FormatStation, DefinedForEveryDouble) {
+  // 301 integer digits: 298 of them thousands, the last three the metres.
+  const std::string huge = FormatStation(1e300);
+  EXPECT_EQ(huge.size(), 298u + 4u);
+  EXPECT_EQ(huge.substr(0, 4), "1000");
+  EXPECT_EQ(huge[298], '+');
+  EXPECT_EQ(FormatStation(std::numeric_limits<double>::infinity()), "inf");
+  EXPECT_EQ(FormatStation(-std::numeric_limits<double>::infinity()), "-inf");
+  EXPECT_EQ(FormatStation(std::nan("")), "nan");
+}
+
+TEST(FormatDms, Table) {
+  struct Case {
+    double angle;
+    const char* text;
+  } cases[] = {
+      {0, "0d00'0.00\""},
+      {-0.0, "0d00'0.00\""},
+      {pi / 4, "45d00'0.00\""},
+      {pi / 2, "90d00'0.00\""},
+      {-pi / 2, "-90d00'0.00\""},
+      {0.3, "17d11'19.44\""},
+      {1, "57d17'44.81\""},
+      {-0.5, "-28d38'52.40\""},
+      {pi, "180d00'0.00\""},
+      {-1e-12, "-0d00'0.00\""},
+      {2 * pi - 1e-9, "359d59'60.00\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatDms(c.angle), c.text) << c.angle;
+}
+
+TEST(FormatDms, BeyondThirtyTwoBitSeconds) {
+  // 2^31 arc-seconds is about 10411 radians; past it the split is still exact
+  // in whole seconds.
+  EXPECT_EQ(FormatDms(20000.0 * pi / 180), "20000d00'0.00\"");
+  EXPECT_EQ(FormatDms(-20000.0 * pi / 180), "-20000d00'0.00\"");
+  EXPECT_FALSE(FormatDms(1e300).empty());
+  EXPECT_FALSE(FormatDms(std::nan("")).empty());
+}
+
+// The formatter must give exactly what the C library's printf gives.
+TEST(FormatToBuffer, MatchesPrintf) {
+  std::mt19937_64 random(12345);
+  std::uniform_real_distribution<double> exponent(-12, 17);
+  std::uniform_int_distribution<int> sign(0, 1);
+  const char* formats[] = {"%17.7lf", "%10.4lf", "%8.3lf", "%15.5lf", "%23.7lf",
+                           "%08.3lf", "%0.2lf",  "%.0f",   "%f",      "%-12.3f|"};
+  std::vector<double> values = {0.0,     -0.0,    0.5,    1.5,     2.5,        -2.5,
+                                0.125,   0.0625,  1e-7,   -5e-8,   1234.56785, 999.9995,
+                                1e300,   -1e300,  5e-324, 0.00005, 2.675,      1e17};
+  for (int i = 0; i < 20000; ++i) {
+    double v = std::pow(10.0, exponent(random)) * (sign(random) ? -1 : 1);
+    values.push_back(v);
+    // Values with few binary digits hit exact ties.
+    values.push_back(std::round(v * 1024) / 1024);
+  }
+  std::string ours;
+  char theirs[512];
+  for (const char* format : formats) {
+    for (double v : values) {
+      FormatToBuffer(ours, format, {v});
+      std::snprintf(theirs, sizeof theirs, format, v);
+      ASSERT_EQ(ours, theirs) << format << " " << v;
+    }
+  }
+}
+
+TEST(FormatToBuffer, IntegersTextsAndLiterals) {
+  std::string out;
+  FormatToBuffer(out, "%d %d", {1, 3});
+  EXPECT_EQ(out, "1 3");
+  FormatToBuffer(out, "EL%6d|%1d|%-4d|%05d|%+d", {1, 0, 7, -42, 5});
+  EXPECT_EQ(out, "EL     1|0|7   |-0042|+5");
+  FormatToBuffer(out, "%8s|%15s|%s+%s|100%%", {"K0+000", "0d00'0.00\"", "12", "345"});
+  EXPECT_EQ(out, "  K0+000|     0d00'0.00\"|12+345|100%");
+  FormatToBuffer(out, "%%0%0d.%0dlf", {8, 3});
+  EXPECT_EQ(out, "%08.3lf");
+  // No length limit of its own.
+  std::string wide(400, 'x');
+  EXPECT_EQ(FormatToBuffer(out, "%s\n", {wide}), 401u);
+}

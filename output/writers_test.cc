@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "geometry/elements.h"
+#include "tests/test_support.h"
+
+namespace {
+
+IntersectionPoint CentreRecord(double x, double y, double radius, double in, double out) {
+  IntersectionPoint record;
+  record.kind = PointKind::Centre;
+  record.point = Point_2(x, y);
+  record.radius = radius;
+  record.lengthIn = in;
+  record.lengthOut = out;
+  return record;
+}
+
+void AddLine(CAlignment& document, Point_2 from, Point_2 to) {
+  document.elements.push_back(std::make_unique<CUnitLine>(Segment_2(from, to)));
+}
+
+CUnitCurve& AddCurve(CAlignment& document, const IntersectionPoint& record, double in, double out) {
+  auto curve = std::make_unique<CUnitCurve>(record);
+  curve->angleIn = in;
+  curve->angleOut = out;
+  CUnitCurve& result = *curve;
+  document.elements.push_back(std::move(curve));
+  return result;
+}
+
+// Lines given without their CR LF.
+std::string WithCrLf(const std::string& lines) {
+  std::string out;
+  for (char c : lines) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+}  // namespace
+
+TEST(WriteAxes, LineCurveLine) {
+  CAlignment document;
+  AddLine(document, Point_2(1000, 2000), Point_2(1000, 2100));
+  AddCurve(document, CentreRecord(1100, 2100, -100, 0, 0), pi, pi / 2);
+  AddLine(document, Point_2(1100, 2200), Point_2(1300, 2200));
+  ScratchDir dir;
+  ASSERT_TRUE(document.WriteAxes(dir.path() / "a.axes"));
+  EXPECT_EQ(ReadBytes(dir.path() / "a.axes"), WithCrLf(
+      "1 3\n"
+      "  K0+000   K0+000      1000.00000      2000.00000\n"
+      "  100.0000      0.000    0.000    0.000 0     0d00'0.00\"           K0+000      1000.00000      2000.00000     0d00'0.00\"           K0+100      1000.00000      2100.00000     0d00'0.00\"\n"
+      "  157.0796    100.000    0.000    0.000 1    90d00'0.00\"           K0+100      1000.00000      2100.00000     0d00'0.00\"        K0+257.08      1100.00000      2200.00000    90d00'0.00\"\n"
+      "  200.0000      0.000    0.000    0.000 0     0d00'0.00\"        K0+257.08      1100.00000      2200.00000    90d00'0.00\"        K0+457.08      1300.00000      2200.00000    90d00'0.00\"\n"));
+}
+
+TEST(WriteAxes, StationsRunThroughTheSpiralsAndLeftCurvesAreNegative) {
+  CAlignment document;
+  AddLine(document, Point_2(0, 0), Point_2(500, 0));
+  CUnitCurve& curve = AddCurve(document, CentreRecord(0, 0, 500, 40, 30), 0, 0.24);
+  AddLine(document, Point_2(0, 0), Point_2(0, 10));
+  ScratchDir dir;
+  ASSERT_TRUE(document.WriteAxes(dir.path() / "b.axes"));
+  const std::string text = ReadBytes(dir.path() / "b.axes");
+  // Field 1 is arc plus spirals; the arc runs from station 540 to 660.
+  EXPECT_DOUBLE_EQ(curve.GetArcLength(), 120);
+  EXPECT_NE(text.find("  190.0000    500.000   40.000   30.000 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("           K0+540 "), std::string::npos) << text;
+  EXPECT_NE(text.find("           K0+660 "), std::string::npos) << text;
+  EXPECT_NE(text.find("           K0+690 "), std::string::npos) << text;
+  // The deflection field of a left-hand curve carries a minus sign.
+  const size_t row = text.find("  190.0000");
+  ASSERT_NE(row, std::string::npos);
+  EXPECT_EQ(text.substr(row + 41, 15), "  -17d45'42.09\"") << text;
+}
+
+TEST(WriteGeopak, LineSpiralArcSpiralLine) {
+  CAlignment document;
+  CUnitCurve curve(CentreRecord(0, 0, -400, 60, 80));
+  curve.angleIn = 2.5;
+  curve.angleOut = 1.0;
+  // The lines are tangent to the spirals' outer ends: 150 before, 120 after.
+  const double before = curve.GetEntrySpiralStartAzimuth();
+  const double after = curve.GetExitSpiralEndAzimuth();
+  const Point_2 start = curve.GetEntrySpiralStart(), end = curve.GetExitSpiralEnd();
+  AddLine(document, start - 150 * Vector_2(std::sin(before), std::cos(before)), start);
+  AddCurve(document, CentreRecord(0, 0, -400, 60, 80), 2.5, 1.0);
+  AddLine(document, end, end + 120 * Vector_2(std::sin(after), std::cos(after)));
+  ScratchDir dir;
+  ASSERT_TRUE(document.WriteGeopak(dir.path() / "a.geo"));
+  EXPECT_EQ(ReadBytes(dir.path() / "a.geo"), WithCrLf(
+      "HP              0.0000000       36.0704086     -434.4240860       63.0378365\n"
+      "EL     1      150.0000000\n"
+      "HP            150.0000000       36.0704086     -353.9100450      189.5980561\n"
+      "EL     3       60.0000000        0.0000000      400.0000000\n"
+      "HP            210.0000000       40.8450569     -320.4574462      239.3888576\n"
+      "EL     2      600.0000000      400.0000000\n"
+      "HP            810.0000000      136.3380228      216.1209223      336.5883939\n"
+      "EL     3       80.0000000      400.0000000        0.0000000\n"
+      "HP            890.0000000      142.7042205      280.3808780      288.9966847\n"
+      "EL     1      120.0000000\n"
+      "LHP          1010.0000000      142.7042205      374.3801072      214.4034885\n"));
+}
+
+TEST(WriteGeopak, SingleLinesAndSpiralsTooShortToWrite) {
+  CAlignment line;
+  AddLine(line, Point_2(0, 0), Point_2(100, 0));
+  CAlignment north;
+  AddLine(north, Point_2(5, 5), Point_2(5, 5));
+  CAlignment entryOnly;
+  AddLine(entryOnly, Point_2(0, -500), Point_2(0, -500));
+  AddCurve(entryOnly, CentreRecord(0, 0, 500, 1e-6, -3), -pi / 2, 0);
+  ScratchDir dir;
+  ASSERT_TRUE(line.WriteGeopak(dir.path() / "line.geo"));
+  EXPECT_EQ(ReadBytes(dir.path() / "line.geo"), WithCrLf(
+      "HP              0.0000000      100.0000000        0.0000000        0.0000000\n"
+      "EL     1      100.0000000\n"
+      "LHP           100.0000000      100.0000000      100.0000000        0.0000000\n"));
+  // A line of no length points due north: negative zero.
+  ASSERT_TRUE(north.WriteGeopak(dir.path() / "north.geo"));
+  EXPECT_EQ(ReadBytes(dir.path() / "north.geo"), WithCrLf(
+      "HP              0.0000000       -0.0000000        5.0000000        5.0000000\n"
+      "EL     1        0.0000000\n"
+      "LHP             0.0000000       -0.0000000        5.0000000        5.0000000\n"));
+  // A spiral of exactly 1e-6 or of negative length writes no spiral record.
+  ASSERT_TRUE(entryOnly.WriteGeopak(dir.path() / "curve.geo"));
+  EXPECT_EQ(ReadBytes(dir.path() / "curve.geo"), WithCrLf(
+      "HP              0.0000000       -0.0000000        0.0000000     -500.0000000\n"
+      "EL     1        0.0000000\n"
+      "HP              0.0000000      100.0000000        0.0000000     -500.0000000\n"
+      "EL     2      785.3981634     -500.0000000\n"
+      "LHP           785.3981634        0.0000000      500.0000000        0.0000000\n"));
+}
+
+TEST(Writers, RowsTooLongForTheBufferAreWrittenWhole) {
+  CAlignment document;
+  AddLine(document, Point_2(0, 0), Point_2(1e80, 0));
+  ScratchDir dir;
+  ASSERT_TRUE(document.WriteAxes(dir.path() / "big.axes"));
+  ASSERT_TRUE(document.WriteGeopak(dir.path() / "big.geo"));
+  const std::string axes = ReadBytes(dir.path() / "big.axes");
+  const std::string geo = ReadBytes(dir.path() / "big.geo");
+  char length[128];
+  std::snprintf(length, sizeof length, "%.4f", 1e80);
+  const size_t row = axes.find(length);
+  ASSERT_NE(row, std::string::npos);
+  // 184 characters, widened by every digit by which a number outgrows its
+  // field: 76 for the length, 67 for the end station, 72 for the end's x.
+  EXPECT_EQ(axes.find("\r\n", row) - row, 184u + 76u + 67u + 72u);
+  EXPECT_EQ(geo.substr(0, 2), "HP");
+  EXPECT_NE(geo.find("LHP"), std::string::npos);
+}
+
+TEST(Writers, NothingToWriteOrNowhereToWrite) {
+  ScratchDir dir;
+  CAlignment empty;
+  EXPECT_FALSE(empty.WriteAxes(dir.path() / "e.axes"));
+  EXPECT_FALSE(empty.WriteGeopak(dir.path() / "e.geo"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "e.axes"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "e.geo"));
+
+  CAlignment document;
+  AddLine(document, Point_2(0, 0), Point_2(100, 0));
+  EXPECT_FALSE(document.WriteAxes(dir.path() / "missing" / "a.axes"));
+  EXPECT_FALSE(document.WriteGeopak(dir.path()));
+#ifndef _WIN32
+  // A full disk is a failure, not a success.
+  EXPECT_FALSE(document.WriteAxes("/dev/full"));
+  EXPECT_FALSE(document.WriteGeopak("/dev/full"));
+#endif
+}

@@ -1,0 +1,30 @@
+#include "tests/test_support.h"
+
+#include <atomic>
+#include <chrono>
+#include <iterator>
+
+ScratchDir::ScratchDir() {
+  static std::atomic<int> counter{0};
+  auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  dir = std::filesystem::temp_directory_path() /
+        ("velmaro-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+  std::filesystem::create_directories(dir);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+std::filesystem::path ScratchDir::Write(const std::string& name, const std::string& bytes) const {
+  std::filesystem::path file = dir / std::filesystem::u8path(name);
+  std::ofstream out(file, std::ios::binary);
+  out << bytes;
+  return file;
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
