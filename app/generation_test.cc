@@ -1,0 +1,110 @@
+#include "app/generation.h"
+
+#include <gtest/gtest.h>
+
+#include "app/messages.h"
+#include "model/alignment.h"
+#include "tests/test_support.h"
+
+TEST(Catalogue, TwelveNumberedTexts) {
+  std::vector<int> ids;
+  for (const CatalogueEntry* entry = CatalogueBegin(); entry != CatalogueEnd(); ++entry)
+    ids.push_back(entry->id);
+  EXPECT_EQ(ids, (std::vector<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112}));
+  EXPECT_EQ(CatalogueText(104), "无交点数据，程序不能正确生成！ ");
+  EXPECT_EQ(CatalogueText(108), "只有一个起点 数据，程序不能正确生成！");
+  EXPECT_EQ(CatalogueText(110), "%d号切线 无解，程序不能正确生成！");
+  EXPECT_EQ(CatalogueText(100), "");
+  EXPECT_EQ(CatalogueText(113), "");
+}
+
+TEST(FormatText, PlaceholdersInOrder) {
+  EXPECT_EQ(FormatText(CatalogueText(107), {CatalogueText(101), 3}),
+            "不正确的关键字，错误行号：3，程序不能正确生成！");
+  EXPECT_EQ(FormatText(CatalogueText(109), {-2147483647 - 1}),
+            "-2147483648号交点处无解，程序不能正确生成！");
+  EXPECT_EQ(FormatText("%s：%s", {"打开文件失败", "D:\\jd\\a.txt"}), "打开文件失败：D:\\jd\\a.txt");
+  EXPECT_EQ(FormatText("100%% %x %s", {}), "100% %x ");
+}
+
+TEST(ErrorCaption, AtMostTwentyNineCharacters) {
+  RecordingWindow window("线路设计程序线路设计程序线路设计程序线路设计程序线路设计程序");
+  EXPECT_EQ(ErrorCaption(), "线路设计程序线路设计程序线路设计程序线路设计程序线路设计程");
+  window.title = "Velmaro";
+  EXPECT_EQ(ErrorCaption(), "Velmaro");
+}
+
+namespace {
+
+const char kValidInput[] = "QD 0 0\r\nJD 1000 0 -500 100\r\nZD 1000 1000\r\n";
+
+struct RunFixture {
+  ScratchDir dir;
+  GenerationInputs inputs;
+  explicit RunFixture(const std::string& bytes) {
+    inputs.inputPath = dir.Write("a.txt", bytes);
+    inputs.axesPath = AxesPathFor(inputs.inputPath);
+    inputs.geoPath = GeoPathFor(inputs.inputPath);
+    inputs.axesWanted = inputs.geoWanted = true;
+  }
+};
+
+}  // namespace
+
+TEST(RunGeneration, SummaryLists) {
+  const std::string title = "A title that is longer than twenty-nine characters";
+  struct Case {
+    bool axes, geo, axesFails;
+    const char* summary;  // with A and G for the two paths
+    int written, failed;
+  } cases[] = {
+      {true, true, false, "【2个文件】成功生成：\n>A\n>G\n【0个文件】因交点数据错误或文件只读，生成失败：", 2, 0},
+      {true, true, true, "【1个文件】成功生成：\n>G\n【1个文件】因交点数据错误或文件只读，生成失败：\n>A", 1, 1},
+      {false, true, false, "【1个文件】成功生成：\n>G\n【0个文件】因交点数据错误或文件只读，生成失败：", 1, 0},
+      {false, false, false, "【0个文件】成功生成：\n【0个文件】因交点数据错误或文件只读，生成失败：", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    RunFixture run(kValidInput);
+    run.inputs.axesWanted = c.axes;
+    run.inputs.geoWanted = c.geo;
+    if (c.axesFails) run.inputs.axesPath = run.dir.path() / "missing" / "a.txt.axes";
+    RecordingWindow window(title);
+    GenerationResult result = RunGeneration(run.inputs);
+    EXPECT_TRUE(result.inputOk);
+    EXPECT_EQ(result.successCount, c.written);
+    EXPECT_EQ(result.failureCount, c.failed);
+    std::string expected = c.summary;
+    for (auto [mark, path] : {std::pair{'A', run.inputs.axesPath}, {'G', run.inputs.geoPath}}) {
+      size_t at = expected.find(mark);
+      if (at != std::string::npos) expected.replace(at, 1, PathText(path));
+    }
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].kind, BoxKind::Information);
+    EXPECT_EQ(window.boxes[0].text, expected);
+    EXPECT_EQ(window.boxes[0].caption, title);  // whole, not cut
+    EXPECT_EQ(std::filesystem::exists(run.inputs.axesPath), c.axes && !c.axesFails);
+    EXPECT_EQ(std::filesystem::exists(run.inputs.geoPath), c.geo);
+  }
+}
+
+TEST(RunGeneration, AnInputErrorShowsOneBoxAndTouchesNoOutput) {
+  for (const char* bytes : {"QD 0 0\nJD 1 2 x\n", "QD 0 0\n", "QD 0 0\nJD 500 0 100\nZD 1000 0\n"}) {
+    SCOPED_TRACE(bytes);
+    RunFixture run(bytes);
+    run.dir.Write("a.txt.axes", "old axes");
+    RecordingWindow window;
+    GenerationResult result = RunGeneration(run.inputs);
+    EXPECT_FALSE(result.inputOk);
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].kind, BoxKind::Error);
+    EXPECT_EQ(ReadBytes(run.inputs.axesPath), "old axes");
+    EXPECT_FALSE(std::filesystem::exists(run.inputs.geoPath));
+  }
+}
+
+TEST(OutputPaths, KeepTheInputsExtension) {
+  EXPECT_EQ(AxesPathFor("D:/jd/a.txt"), std::filesystem::path("D:/jd/a.txt.axes"));
+  EXPECT_EQ(GeoPathFor("D:/jd/a.txt"), std::filesystem::path("D:/jd/a.txt.geo"));
+  EXPECT_EQ(AxesPathFor("D:/jd/data"), std::filesystem::path("D:/jd/data.axes"));
+}
