@@ -117,11 +117,7 @@ Circle_2 ShiftedCircle(const IntersectionPoint& record, double length) {
                   shifted > 0 ? CGAL::COUNTERCLOCKWISE : CGAL::CLOCKWISE);
 }
 
-namespace {
-
 bool IsFinite(const Point_2& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
-
-}  // namespace
 
 bool DirectedTangent(const Circle_2& from, const Circle_2& to, Segment_2& tangent) {
   const double r1 = std::sqrt(from.squared_radius());

@@ -59,6 +59,9 @@ Circle_2 ShiftedCircle(const IntersectionPoint& record, double length);
 // the second in the sense of each circle.
 bool DirectedTangent(const Circle_2& from, const Circle_2& to, Segment_2& tangent);
 
+// Whether both coordinates are numbers.
+bool IsFinite(const Point_2& p);
+
 // Moves the line sideways by s: to the right of its direction for s > 0.
 void OffsetLine(Line_2& line, double s);
 

@@ -6,8 +6,6 @@
 
 namespace {
 
-bool IsFinite(const Point_2& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
-
 double Sense(const Circle_2& circle) {
   return circle.orientation() == CGAL::COUNTERCLOCKWISE ? 1.0 : -1.0;
 }
