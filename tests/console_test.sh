@@ -1,0 +1,346 @@
+#!/usr/bin/env bash
+# End-to-end tests of the console program: exit statuses, the texts on
+# standard output and standard error, and which files are written, failed or
+# left alone.
+#
+#   console_test.sh VELMARO EXAMPLES WORK GROUP
+#
+# VELMARO is the program, EXAMPLES the folder of example inputs, WORK a
+# scratch folder (emptied first), GROUP one of: usage, input_errors, outputs,
+# write_failures, read_only. Exits 0 when every check of the group passed,
+# 1 otherwise, 77 when the group cannot run on this machine (with the reason).
+set -u
+
+if [ $# -ne 4 ]; then
+  echo "usage: $0 VELMARO EXAMPLES WORK GROUP" >&2
+  exit 2
+fi
+velmaro=$(realpath "$1")
+examples=$(realpath "$2")
+work=$3
+group=$4
+
+rm -rf "$work"
+mkdir -p "$work"
+work=$(realpath "$work")
+cd "$work" || exit 1
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# run ARGS...: runs the program in the current folder with no terminal on
+# standard input; leaves the exit status in $status and the two streams in
+# $work/.out and $work/.err.
+run() {
+  "$velmaro" "$@" </dev/null >"$work/.out" 2>"$work/.err"
+  status=$?
+}
+
+# expect_status WHAT N
+expect_status() {
+  [ "$status" -eq "$2" ] || fail "$1: exit status $status, expected $2"
+}
+
+# expect_stream WHAT out|err TEXT: the stream holds exactly TEXT.
+expect_stream() {
+  printf '%s' "$3" >"$work/.expected"
+  if ! cmp -s "$work/.expected" "$work/.$2"; then
+    fail "$1: std$2 differs"
+    echo "--- expected std$2"
+    cat -A "$work/.expected"
+    echo "--- actual std$2"
+    cat -A "$work/.$2"
+  fi
+}
+
+# summary OK_COUNT OK_PATHS FAILED_COUNT FAILED_PATHS: the summary line the
+# program prints, each path list given as space-separated paths.
+summary() {
+  local text="Velmaro: 【$1个文件】成功生成："
+  local p
+  for p in $2; do text+=$'\n'">$p"; done
+  text+=$'\n'"【$3个文件】因交点数据错误或文件只读，生成失败："
+  for p in $4; do text+=$'\n'">$p"; done
+  printf '%s\n' "$text"
+}
+
+# A small valid input: a right-hand curve between two straights.
+valid_input() {
+  printf 'QD 0 0\r\nJD 1000 0 500 60\r\nZD 1500 -800\r\n' >"$1"
+}
+
+expect_file_text() {
+  if [ ! -f "$2" ] || [ "$(cat "$2")" != "$3" ]; then
+    fail "$1: $2 does not hold '$3' any more"
+  fi
+}
+
+expect_written() {
+  # A written output ends with CR LF and holds more than the placeholder.
+  if [ ! -s "$2" ] || [ "$(tail -c 2 "$2" | od -An -c | tr -d ' ')" != '\r\n' ]; then
+    fail "$1: $2 was not written"
+  fi
+}
+
+expect_absent() {
+  if [ -e "$2" ] || [ -L "$2" ]; then fail "$1: $2 exists"; fi
+}
+
+case_dir() {
+  mkdir -p "$work/$1"
+  cd "$work/$1" || exit 1
+}
+
+group_usage() {
+  case_dir usage
+  run --version
+  expect_status "--version" 0
+  expect_stream "--version" out $'Velmaro v1.0\n'
+  expect_stream "--version" err ""
+
+  run --help
+  expect_status "--help" 0
+  head -n 1 "$work/.out" | grep -q '^Usage: velmaro \[options\] FILE\.\.\.$' ||
+    fail "--help: first line is not the usage line"
+  local word
+  for word in --overwrite --no-axes --no-geo --help --version QD JD JDA CE //; do
+    grep -q -- "$word" "$work/.out" || fail "--help does not explain $word"
+  done
+
+  local args
+  for args in "" "--bogus in.txt" "--overwrite" "-- "; do
+    # shellcheck disable=SC2086
+    run $args
+    expect_status "usage error '$args'" 2
+    expect_stream "usage error '$args'" out ""
+    [ -s "$work/.err" ] || fail "usage error '$args': nothing on stderr"
+  done
+}
+
+# Each faulty input with the one error line it must give. The files come
+# from the examples (so that they keep showing what their names say) or are
+# written here.
+group_input_errors() {
+  case_dir errors
+  local line107="，程序不能正确生成！"
+  local table=(
+    "error-bad-keyword.txt|不正确的关键字，错误行号：5$line107"
+    "error-bad-coordinates.txt|交点坐标数据格式错误，错误行号：4$line107"
+    "error-surplus-data.txt|有多余数据，请退出并检查交点坐标数据，错误行号：4$line107"
+    "error-empty-row.txt|无有效数据，错误行号：4$line107"
+    "error-no-points.txt|无交点数据，程序不能正确生成！ "
+    "error-single-point.txt|只有一个起点 数据，程序不能正确生成！"
+    "error-corner-without-solution.txt|3号交点处无解，程序不能正确生成！"
+    "error-tangent-without-solution.txt|2号切线 无解，程序不能正确生成！"
+    "blank-lines-first.txt|不正确的关键字，错误行号：3$line107"
+    "lf-line-ends.txt|有多余数据，请退出并检查交点坐标数据，错误行号：3$line107"
+    "empty.txt|无交点数据，程序不能正确生成！ "
+    "missing.txt|打开文件失败：missing.txt"
+    "folder.txt|打开文件失败：folder.txt"
+  )
+  printf '\r\n\r\nXY 1 2\r\nZD 3 4\r\n' >blank-lines-first.txt
+  printf 'QD 0 0\nJD 100 0 50\nZD 0 100 5\n' >lf-line-ends.txt
+  : >empty.txt
+  mkdir folder.txt  # opens, but cannot be read
+
+  local row file message
+  for row in "${table[@]}"; do
+    file=${row%%|*}
+    message=${row#*|}
+    [ -e "$examples/$file" ] && cp "$examples/$file" .
+    run "$file"
+    expect_status "$file" 1
+    expect_stream "$file" err "Velmaro: $message"$'\n'
+    expect_stream "$file" out ""
+    expect_absent "$file" "$file.axes"
+    expect_absent "$file" "$file.geo"
+  done
+
+  # Existing outputs stay as they are after an input error, also when they
+  # were to be overwritten.
+  cp "$examples/error-bad-keyword.txt" kept.txt
+  echo old-axes >kept.txt.axes
+  echo old-geo >kept.txt.geo
+  run --overwrite kept.txt
+  expect_status "input error with existing outputs" 1
+  expect_file_text "input error with existing outputs" kept.txt.axes old-axes
+  expect_file_text "input error with existing outputs" kept.txt.geo old-geo
+
+  # Every file gets its run; an input error decides the status.
+  valid_input good.txt
+  run good.txt error-single-point.txt
+  expect_status "a good and a faulty file" 1
+  expect_stream "a good and a faulty file" out "$(summary 2 "good.txt.axes good.txt.geo" 0 "")"$'\n'
+  expect_stream "a good and a faulty file" err "Velmaro: 只有一个起点 数据，程序不能正确生成！"$'\n'
+}
+
+group_outputs() {
+  case_dir outputs
+  valid_input a.txt
+  run a.txt
+  expect_status "first run" 0
+  expect_stream "first run" out "$(summary 2 "a.txt.axes a.txt.geo" 0 "")"$'\n'
+  expect_stream "first run" err ""
+  expect_written "first run" a.txt.axes
+  expect_written "first run" a.txt.geo
+
+  # Existing outputs are left alone without --overwrite.
+  echo old-axes >a.txt.axes
+  echo old-geo >a.txt.geo
+  run a.txt
+  expect_status "existing outputs" 0
+  expect_stream "existing outputs" out "$(summary 0 "" 0 "")"$'\n'
+  if ! grep -q 'a.txt.axes' "$work/.err" || ! grep -q 'a.txt.geo' "$work/.err"; then
+    fail "existing outputs: stderr does not name the files left alone"
+  fi
+  expect_file_text "existing outputs" a.txt.axes old-axes
+  expect_file_text "existing outputs" a.txt.geo old-geo
+
+  # Only the missing one is written.
+  rm a.txt.geo
+  run a.txt
+  expect_status "one existing output" 0
+  expect_stream "one existing output" out "$(summary 1 "a.txt.geo" 0 "")"$'\n'
+  expect_file_text "one existing output" a.txt.axes old-axes
+  expect_written "one existing output" a.txt.geo
+
+  run --overwrite a.txt
+  expect_status "--overwrite" 0
+  expect_stream "--overwrite" out "$(summary 2 "a.txt.axes a.txt.geo" 0 "")"$'\n'
+  expect_stream "--overwrite" err ""
+  expect_written "--overwrite" a.txt.axes
+
+  # Switching outputs off.
+  local opts expect_axes expect_geo listed count row
+  for row in "--no-axes|no|yes" "--no-geo|yes|no" "--no-axes --no-geo|no|no"; do
+    IFS='|' read -r opts expect_axes expect_geo <<<"$row"
+    rm -f b.txt b.txt.axes b.txt.geo
+    valid_input b.txt
+    # shellcheck disable=SC2086
+    run $opts b.txt
+    listed=""
+    count=0
+    [ "$expect_axes" = yes ] && listed+="b.txt.axes " && count=$((count + 1))
+    [ "$expect_geo" = yes ] && listed+="b.txt.geo" && count=$((count + 1))
+    expect_status "$opts" 0
+    expect_stream "$opts" out "$(summary $count "$listed" 0 "")"$'\n'
+    if [ "$expect_axes" = yes ]; then expect_written "$opts" b.txt.axes; else expect_absent "$opts" b.txt.axes; fi
+    if [ "$expect_geo" = yes ]; then expect_written "$opts" b.txt.geo; else expect_absent "$opts" b.txt.geo; fi
+  done
+
+  # A path with non-ASCII characters, shown exactly as given.
+  mkdir 线路
+  valid_input 线路/方案一.txt
+  run 线路/方案一.txt
+  expect_status "non-ASCII path" 0
+  expect_stream "non-ASCII path" out "$(summary 2 "线路/方案一.txt.axes 线路/方案一.txt.geo" 0 "")"$'\n'
+  expect_written "non-ASCII path" 线路/方案一.txt.axes
+  expect_written "non-ASCII path" 线路/方案一.txt.geo
+  run "$PWD/线路/方案二.txt"
+  expect_status "missing non-ASCII path" 1
+  expect_stream "missing non-ASCII path" err "Velmaro: 打开文件失败：$PWD/线路/方案二.txt"$'\n'
+}
+
+group_write_failures() {
+  case_dir write_failures
+  # Every write to /dev/full fails.
+  valid_input full.txt
+  ln -s /dev/full full.txt.geo
+  run --overwrite full.txt
+  expect_status "output to /dev/full" 3
+  expect_stream "output to /dev/full" out "$(summary 1 "full.txt.axes" 1 "full.txt.geo")"$'\n'
+  expect_written "output to /dev/full" full.txt.axes
+
+  # The output's folder does not exist (the output is a link into it).
+  valid_input nofolder.txt
+  ln -s missing-folder/nofolder.txt.axes nofolder.txt.axes
+  run nofolder.txt
+  expect_status "missing folder" 3
+  expect_stream "missing folder" out "$(summary 1 "nofolder.txt.geo" 1 "nofolder.txt.axes")"$'\n'
+  expect_absent "missing folder" missing-folder
+  expect_written "missing folder" nofolder.txt.geo
+
+  # The output's path is a folder.
+  valid_input isdir.txt
+  mkdir isdir.txt.axes
+  run --overwrite isdir.txt
+  expect_status "output is a folder" 3
+  expect_stream "output is a folder" out "$(summary 1 "isdir.txt.geo" 1 "isdir.txt.axes")"$'\n'
+  if [ ! -d isdir.txt.axes ] || [ -n "$(ls -A isdir.txt.axes)" ]; then
+    fail "output is a folder: the folder changed"
+  fi
+  expect_written "output is a folder" isdir.txt.geo
+}
+
+# A read-only existing output stays byte-identical and is listed as failed,
+# while the other output is still written. As root a file's mode does not
+# stop writing, so root runs the program as an unprivileged user, or makes
+# the file read-only with a bind mount.
+group_read_only() {
+  case_dir read_only
+  valid_input ro.txt
+  printf 'old axes\r\n' >ro.txt.axes
+  cp ro.txt.axes ro.txt.axes.before
+  chmod 0444 ro.txt.axes
+  local runner=() mounted=""
+  if [ "$(id -u)" -ne 0 ]; then
+    :
+  elif setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+    runner=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    chown 65534:65534 . ro.txt ro.txt.axes
+    # The unprivileged user runs its own copy of the program, so that the
+    # folders above the build tree need not be open to it.
+    cp "$velmaro" ./velmaro-copy
+    chmod 0755 ./velmaro-copy
+  elif mount --bind ro.txt.axes ro.txt.axes 2>/dev/null &&
+       mount -o remount,bind,ro ro.txt.axes 2>/dev/null; then
+    mounted=ro.txt.axes
+    trap 'umount "$work/read_only/ro.txt.axes" 2>/dev/null' EXIT
+  else
+    umount ro.txt.axes 2>/dev/null
+    echo "SKIPPED: running as root without setpriv to an unprivileged user and without" \
+         "bind mounts, a read-only file cannot be made here"
+    exit 77
+  fi
+  # Prove that the file really cannot be written before trusting the result.
+  if "${runner[@]}" sh -c 'printf x >> ro.txt.axes' 2>/dev/null; then
+    fail "read-only output: the test could not make ro.txt.axes read-only"
+    cp ro.txt.axes.before ro.txt.axes 2>/dev/null
+    return
+  fi
+  local program=("$velmaro")
+  [ ${#runner[@]} -gt 0 ] && program=("${runner[@]}" ./velmaro-copy)
+  "${program[@]}" --overwrite ro.txt </dev/null >"$work/.out" 2>"$work/.err"
+  status=$?
+  expect_status "read-only output" 3
+  expect_stream "read-only output" out "$(summary 1 "ro.txt.geo" 1 "ro.txt.axes")"$'\n'
+  expect_stream "read-only output" err ""
+  cmp -s ro.txt.axes ro.txt.axes.before || fail "read-only output: ro.txt.axes changed"
+  expect_written "read-only output" ro.txt.geo
+  if [ -n "$mounted" ]; then
+    umount "$mounted"
+    trap - EXIT
+  fi
+}
+
+case "$group" in
+  usage) group_usage ;;
+  input_errors) group_input_errors ;;
+  outputs) group_outputs ;;
+  write_failures) group_write_failures ;;
+  read_only) group_read_only ;;
+  *)
+    echo "unknown group $group" >&2
+    exit 2
+    ;;
+esac
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed in group $group"
+  exit 1
+fi
+echo "group $group: all checks passed"
+exit 0
