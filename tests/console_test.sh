@@ -288,9 +288,9 @@ group_read_only() {
   local runner=() mounted=""
   if [ "$(id -u)" -ne 0 ]; then
     :
-  elif setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+  elif setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null &&
+       chown 65534:65534 . ro.txt ro.txt.axes 2>/dev/null; then
     runner=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-    chown 65534:65534 . ro.txt ro.txt.axes
     # The unprivileged user runs its own copy of the program, so that the
     # folders above the build tree need not be open to it.
     cp "$velmaro" ./velmaro-copy
