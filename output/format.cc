@@ -198,10 +198,12 @@ std::string FormatDms(double angle) {
     FormatToBuffer(text, angle < 0 ? "-%fd00'%0.2lf\"" : "%fd00'%0.2lf\"", {S, S});
     return text;
   }
+  // fmod is exact, so the minutes and seconds stay in range.
   const double n = std::trunc(S);
-  const double D = std::trunc(n / 3600);
-  const double M = std::trunc(n / 60) - D * 60;
-  const double s = S - 3600.0 * D - 60.0 * M;
+  const double withinDegree = std::fmod(n, 3600.0);
+  const double D = (n - withinDegree) / 3600;
+  const double M = std::floor(withinDegree / 60);
+  const double s = (S - n) + (withinDegree - 60 * M);
   FormatToBuffer(text, angle < 0 ? "-%.0fd%02.0f'%0.2lf\"" : "%.0fd%02.0f'%0.2lf\"", {D, M, s});
   return text;
 }

@@ -61,7 +61,16 @@ TEST(FormatDms, BeyondThirtyTwoBitSeconds) {
   // in whole seconds.
   EXPECT_EQ(FormatDms(20000.0 * pi / 180), "20000d00'0.00\"");
   EXPECT_EQ(FormatDms(-20000.0 * pi / 180), "-20000d00'0.00\"");
-  EXPECT_FALSE(FormatDms(1e300).empty());
+  // Minutes and seconds stay in range however large the angle.
+  for (double angle : {1e13, -2e6, 1e300}) {
+    const std::string text = FormatDms(angle);
+    const size_t d = text.find('d'), quote = text.find('\'');
+    ASSERT_NE(quote, std::string::npos) << text;
+    EXPECT_EQ(quote, d + 3) << text;
+    EXPECT_LT(std::stod(text.substr(d + 1, 2)), 60) << text;
+    EXPECT_GE(std::stod(text.substr(quote + 1)), 0) << text;
+    EXPECT_LT(std::stod(text.substr(quote + 1)), 60.005) << text;
+  }
   EXPECT_FALSE(FormatDms(std::nan("")).empty());
 }
 
