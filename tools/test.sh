@@ -14,3 +14,9 @@ for preset in release sanitize; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+# The fuzzing harness over the whole generation run: its seeds and earlier
+# findings once, then about a minute of new inputs (tools/fuzz.sh SECONDS
+# runs it longer).
+echo "== fuzz"
+"$root/tools/fuzz.sh" 60

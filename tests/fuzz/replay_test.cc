@@ -1,0 +1,42 @@
+// Replays the fuzzing seeds and every input the fuzzer ever broke a rule
+// with through the same checks the harness makes.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/pipeline_check.h"
+
+namespace {
+
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.is_regular_file() && entry.path().filename() != "README") files.push_back(entry.path());
+  return files;
+}
+
+}  // namespace
+
+TEST(FuzzReplay, SeedsAndRegressionsKeepTheRunRules) {
+  const std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
+  const std::filesystem::path work =
+      std::filesystem::temp_directory_path() / ("velmaro-replay-" + std::to_string(getpid()));
+  std::filesystem::create_directories(work);
+  size_t replayed = 0;
+  for (const char* folder : {"seeds", "regressions"}) {
+    for (const auto& file : FilesIn(here / folder)) {
+      std::ifstream in(file, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(CheckPipeline(bytes, work), "") << file;
+      ++replayed;
+    }
+  }
+  std::filesystem::remove_all(work);
+  EXPECT_GT(replayed, 0u);
+}
