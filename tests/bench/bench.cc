@@ -1,0 +1,392 @@
+// velmaro_bench: measures the console program against the I/O floor.
+//
+//   velmaro_bench VELMARO WORKDIR [--sizes N,N,...] [--batch FILES] [--repeat R]
+//
+// Scenario 1: one valid alignment with spirals per size (default 1,000,
+// 10,000, 100,000 and 1,000,000 intersection points). Scenario 2: a batch
+// of small alignments (default 10,000 files of 15 points) converted by one
+// invocation. For each it reports the end-to-end time of VELMARO (best of
+// R runs), the I/O floor (reading the same inputs and writing files of the
+// outputs' sizes with plain buffered stdio, best of R), the child's peak
+// resident memory, and the split between reading, geometry and writing
+// measured in this process on the same files.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/generation.h"
+#include "app/messages.h"
+#include "model/alignment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "velmaro_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// Writes one alignment of n intersection points (n >= 3): a zigzag of
+// corners in rows of up to 100 that run east and west in turn, joined by
+// legs to the north. Every corner gets a curve with spirals that fit; the
+// sense of the curve follows the turn. variant shifts radii and spirals so
+// that files of a batch differ.
+void WriteAlignment(const fs::path& path, size_t n, unsigned variant) {
+  struct P {
+    double x, y;
+  };
+  std::vector<P> corners;
+  corners.reserve(n);
+  const double x0 = 500000, y0 = 3000000;
+  const size_t perRow = 100;
+  for (size_t i = 0; i + 2 < n; ++i) {
+    const size_t row = i / perRow, k = i % perRow;
+    const double along = (row % 2 == 0 ? static_cast<double>(k) : static_cast<double>(perRow - 1 - k));
+    corners.push_back({x0 + 1000 + along * 1000, y0 + static_cast<double>(row) * 3000 + (k % 2) * 600.0});
+  }
+  // The start and end points make a turn of 60 degrees with the first and
+  // the last leg, 1000 away.
+  auto turned = [](P from, P to, double angle) {
+    const double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
+    const double c = std::cos(angle) * 1000 / length, s = std::sin(angle) * 1000 / length;
+    return P{to.x + dx * c - dy * s, to.y + dx * s + dy * c};
+  };
+  const P start = corners.size() > 1 ? turned(corners[1], corners[0], 1.0471975511965976)
+                                     : P{corners[0].x - 1000, corners[0].y};
+  const P end = corners.size() > 1
+                    ? turned(corners[corners.size() - 2], corners.back(), 1.0471975511965976)
+                    : P{corners[0].x + 700, corners[0].y + 700};
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) Fail("cannot write " + path.string());
+  std::fprintf(file, "// benchmark alignment, %zu intersection points\r\n", n);
+  std::fprintf(file, "QD %.3f %.3f\r\n", start.x, start.y);
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const P prev = i == 0 ? start : corners[i - 1];
+    const P here = corners[i];
+    const P next = i + 1 < corners.size() ? corners[i + 1] : end;
+    const double cross = (here.x - prev.x) * (next.y - here.y) - (here.y - prev.y) * (next.x - here.x);
+    // The file's radius is positive for a right-hand curve.
+    const double size = 350.0 + static_cast<double>((variant + i) % 7) * 10;
+    const double radius = cross > 0 ? -size : size;
+    const double in = 60.0 + static_cast<double>((variant + i) % 5) * 5;
+    const double out = 50.0 + static_cast<double>((variant + 3 * i) % 5) * 5;
+    if (i % 100 == 50) std::fputs("// next row of corners\r\n", file);
+    if (i % 7 == 3) {
+      // Spiral parameters A: A^2 = L * R.
+      std::fprintf(file, "JDA,%.3f,%.3f,%.1f,%.4f,%.4f\r\n", here.x, here.y, radius,
+                   std::sqrt(in * size), std::sqrt(out * size));
+    } else {
+      std::fprintf(file, "JD  %.3f  %.3f  %.1f  %.1f  %.1f\r\n", here.x, here.y, radius, in, out);
+    }
+  }
+  std::fprintf(file, "ZD %.3f %.3f\r\n", end.x, end.y);
+  if (std::fclose(file) != 0) Fail("cannot write " + path.string());
+}
+
+struct Child {
+  double seconds = 0;
+  long maxRssKb = 0;
+};
+
+// Runs argv, output thrown away, and waits for it.
+int Spawn(std::vector<char*>& argv, rusage& usage) {
+  const pid_t pid = fork();
+  if (pid < 0) Fail("fork failed");
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    const int none = open("/dev/null", O_RDONLY);
+    dup2(none, STDIN_FILENO);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (wait4(pid, &status, 0, &usage) != pid) Fail("wait failed");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The peak memory the kernel reports for a child counts what it shared
+// with its parent before exec, and this process is large after timing the
+// stages of a big input. So the child is started by a small copy of this
+// program ("--launch RESULT VELMARO ARGS..."), which reports the child's
+// time, peak memory and status in the file RESULT.
+int Launch(int argc, char** argv) {
+  std::vector<char*> args(argv + 3, argv + argc);
+  args.push_back(nullptr);
+  rusage usage{};
+  const auto start = Clock::now();
+  const int status = Spawn(args, usage);
+  const double seconds = Seconds(start);
+  std::FILE* result = std::fopen(argv[2], "w");
+  if (!result) return 1;
+  std::fprintf(result, "%.9f %ld %d\n", seconds, usage.ru_maxrss, status);
+  return std::fclose(result) == 0 ? 0 : 1;
+}
+
+// Runs VELMARO over the files; fails unless it exits with 0.
+Child RunVelmaro(const std::string& velmaro, const std::vector<fs::path>& inputs,
+                 const fs::path& work) {
+  const std::string result = (work / "launch-result").string();
+  std::vector<std::string> args = {fs::read_symlink("/proc/self/exe").string(), "--launch", result,
+                                   velmaro, "--overwrite"};
+  for (const auto& p : inputs) args.push_back(p.string());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  rusage ignored{};
+  if (Spawn(argv, ignored) != 0) Fail("the launcher failed");
+  Child child;
+  int status = -1;
+  std::FILE* file = std::fopen(result.c_str(), "r");
+  if (!file || std::fscanf(file, "%lf %ld %d", &child.seconds, &child.maxRssKb, &status) != 3)
+    Fail("the launcher left no result");
+  std::fclose(file);
+  fs::remove(result);
+  if (status != 0)
+    Fail("velmaro did not convert the benchmark input (exit status " + std::to_string(status) + ")");
+  return child;
+}
+
+void RemoveOutputs(const std::vector<fs::path>& inputs) {
+  std::error_code ignored;
+  for (const auto& p : inputs) {
+    fs::remove(AxesPathFor(p), ignored);
+    fs::remove(GeoPathFor(p), ignored);
+  }
+}
+
+// Reads every input whole and writes files of the given sizes, with plain
+// buffered stdio.
+double IoFloor(const std::vector<fs::path>& inputs, const std::vector<uintmax_t>& outputSizes) {
+  static std::vector<char> chunk(1 << 16, 'x');
+  std::vector<fs::path> outputs;
+  for (const auto& p : inputs) {
+    outputs.push_back(fs::path(p.string() + ".floor.axes"));
+    outputs.push_back(fs::path(p.string() + ".floor.geo"));
+  }
+  std::error_code ignored;
+  for (const auto& p : outputs) fs::remove(p, ignored);
+  const auto start = Clock::now();
+  size_t checksum = 0;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    std::FILE* in = std::fopen(inputs[i].c_str(), "rb");
+    if (!in) Fail("cannot read " + inputs[i].string());
+    size_t got;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0) checksum += got;
+    std::fclose(in);
+    for (size_t k = 0; k < 2; ++k) {
+      std::FILE* out = std::fopen(outputs[2 * i + k].c_str(), "wb");
+      if (!out) Fail("cannot write " + outputs[2 * i + k].string());
+      uintmax_t left = outputSizes[2 * i + k];
+      while (left > 0) {
+        const size_t n = static_cast<size_t>(std::min<uintmax_t>(left, chunk.size()));
+        std::fwrite(chunk.data(), 1, n, out);
+        left -= n;
+      }
+      if (std::fclose(out) != 0) Fail("cannot write " + outputs[2 * i + k].string());
+    }
+  }
+  const double seconds = Seconds(start);
+  for (const auto& p : outputs) fs::remove(p, ignored);
+  if (checksum == 0) Fail("empty input");
+  return seconds;
+}
+
+class QuietWindow : public CMainWindow {
+ public:
+  std::string GetTitle() const override { return "Velmaro"; }
+  int ShowBox(BoxKind kind, const std::string& text, const std::string&) override {
+    if (kind == BoxKind::Error) Fail("the benchmark input was rejected: " + text);
+    return kIdOk;
+  }
+};
+
+struct Phases {
+  double read = 0, geometry = 0, write = 0;
+};
+
+// The three stages timed in this process on the same inputs.
+Phases TimePhases(const std::vector<fs::path>& inputs) {
+  QuietWindow window;
+  mainWindow = &window;
+  Phases phases;
+  for (const auto& p : inputs) {
+    CAlignment document;
+    auto start = Clock::now();
+    document.Load(p);
+    phases.read += Seconds(start);
+    start = Clock::now();
+    document.FitCurves();
+    document.BuildElements();
+    phases.geometry += Seconds(start);
+    const fs::path axes = p.string() + ".phase.axes", geo = p.string() + ".phase.geo";
+    start = Clock::now();
+    const bool written = document.WriteAxes(axes) && document.WriteGeopak(geo);
+    phases.write += Seconds(start);
+    if (!written) Fail("cannot write beside " + p.string());
+    fs::remove(axes);
+    fs::remove(geo);
+  }
+  mainWindow = nullptr;
+  return phases;
+}
+
+struct Row {
+  std::string name;
+  size_t points = 0;
+  double seconds = 0, floor = 0;
+  long maxRssKb = 0;
+  Phases phases;
+  uintmax_t inputBytes = 0, outputBytes = 0;
+};
+
+Row Measure(const std::string& name, const std::string& velmaro, const std::vector<fs::path>& inputs,
+            size_t points, int repeat, const fs::path& work) {
+  Row row;
+  row.name = name;
+  row.points = points;
+  row.seconds = 1e300;
+  row.floor = 1e300;
+  for (int r = 0; r < repeat; ++r) {
+    RemoveOutputs(inputs);
+    const Child child = RunVelmaro(velmaro, inputs, work);
+    row.seconds = std::min(row.seconds, child.seconds);
+    row.maxRssKb = std::max(row.maxRssKb, child.maxRssKb);
+  }
+  std::vector<uintmax_t> sizes;
+  for (const auto& p : inputs) {
+    row.inputBytes += fs::file_size(p);
+    sizes.push_back(fs::file_size(AxesPathFor(p)));
+    sizes.push_back(fs::file_size(GeoPathFor(p)));
+    row.outputBytes += sizes[sizes.size() - 2] + sizes.back();
+  }
+  for (int r = 0; r < repeat; ++r) row.floor = std::min(row.floor, IoFloor(inputs, sizes));
+  row.phases = TimePhases(inputs);
+  RemoveOutputs(inputs);
+  return row;
+}
+
+void PrintRow(const Row& row) {
+  const double total = row.phases.read + row.phases.geometry + row.phases.write;
+  std::printf("%-22s %9zu %9.3f %9.3f %7.2f %9.1f %9.0f %7.2f %6.1f %6.1f %6.1f %9.1f %9.1f\n",
+              row.name.c_str(), row.points, row.seconds, row.floor, row.seconds / row.floor,
+              static_cast<double>(row.maxRssKb) / 1024.0,
+              static_cast<double>(row.maxRssKb) * 1024.0 / static_cast<double>(row.points),
+              row.seconds * 1e6 / static_cast<double>(row.points), 100 * row.phases.read / total,
+              100 * row.phases.geometry / total, 100 * row.phases.write / total,
+              static_cast<double>(row.inputBytes) / 1e6, static_cast<double>(row.outputBytes) / 1e6);
+  std::fflush(stdout);
+}
+
+std::vector<size_t> ParseSizes(const std::string& text) {
+  std::vector<size_t> sizes;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    sizes.push_back(std::stoul(text.substr(start, comma - start)));
+    start = comma + 1;
+  }
+  return sizes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 3 && std::strcmp(argv[1], "--launch") == 0) return Launch(argc, argv);
+  if (argc < 3) {
+    std::fputs("usage: velmaro_bench VELMARO WORKDIR [--sizes N,N,...] [--batch FILES] [--repeat R]\n",
+               stderr);
+    return 2;
+  }
+  const std::string velmaro = fs::absolute(argv[1]).string();
+  const fs::path work = fs::absolute(argv[2]);
+  std::vector<size_t> sizes = {1000, 10000, 100000, 1000000};
+  size_t batch = 10000;
+  int repeat = 3;
+  for (int i = 3; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--sizes") sizes = ParseSizes(argv[i + 1]);
+    else if (option == "--batch") batch = std::stoul(argv[i + 1]);
+    else if (option == "--repeat") repeat = std::max(1, std::atoi(argv[i + 1]));
+    else Fail("unknown option " + option);
+  }
+  fs::create_directories(work);
+
+  std::printf("%-22s %9s %9s %9s %7s %9s %9s %7s %6s %6s %6s %9s %9s\n", "scenario", "points",
+              "time s", "floor s", "ratio", "peak MB", "B/point", "us/pt", "read%", "geom%",
+              "write%", "in MB", "out MB");
+  std::vector<Row> rows;
+  for (size_t n : sizes) {
+    const fs::path input = work / ("alignment-" + std::to_string(n) + ".txt");
+    WriteAlignment(input, n, 0);
+    rows.push_back(Measure("one alignment", velmaro, {input}, n, repeat, work));
+    PrintRow(rows.back());
+    std::error_code ignored;
+    if (!std::getenv("VELMARO_BENCH_KEEP")) fs::remove(input, ignored);
+  }
+  Row batchRow;
+  if (batch > 0) {
+    const fs::path folder = work / "batch";
+    fs::create_directories(folder);
+    std::vector<fs::path> inputs;
+    for (size_t i = 0; i < batch; ++i) {
+      inputs.push_back(folder / ("variant-" + std::to_string(i) + ".txt"));
+      WriteAlignment(inputs.back(), 15, static_cast<unsigned>(i));
+    }
+    batchRow = Measure("batch of " + std::to_string(batch) + " x 15", velmaro, inputs, batch * 15,
+                       repeat, work);
+    PrintRow(batchRow);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  // The targets.
+  std::printf("\n");
+  auto find = [&](size_t n) -> const Row* {
+    for (const Row& r : rows)
+      if (r.points == n) return &r;
+    return nullptr;
+  };
+  const Row* big = find(1000000);
+  const Row* ten = find(10000);
+  if (big) {
+    const double ratio = big->seconds / big->floor;
+    std::printf("1,000,000 points: %.2f x the I/O floor (target at most 8): %s\n", ratio,
+                ratio <= 8 ? "met" : "MISSED");
+    const double perPoint = static_cast<double>(big->maxRssKb) * 1024.0 / 1e6;
+    std::printf("1,000,000 points: peak memory %.0f bytes per point (target under 400): %s\n",
+                perPoint, perPoint < 400 ? "met" : "MISSED");
+  }
+  if (big && ten) {
+    const double growth = (big->seconds / 1e6) / (ten->seconds / 1e4);
+    std::printf("time per point at 1,000,000 / at 10,000: %.2f (target 0.8 to 1.2): %s\n", growth,
+                std::fabs(growth - 1) <= 0.2 ? "met" : "MISSED");
+  }
+  if (batch > 0) {
+    const double ratio = batchRow.seconds / batchRow.floor;
+    std::printf("batch: %.2f x the I/O floor (target at most 8): %s\n", ratio,
+                ratio <= 8 ? "met" : "MISSED");
+  }
+  return 0;
+}
