@@ -62,7 +62,10 @@ target_link_options(velmaro PRIVATE -municode)
 install(TARGETS velmaro RUNTIME DESTINATION .)
 file(GLOB _velmaro_examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.txt)
 install(FILES ${_velmaro_examples} DESTINATION examples)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/input-format.txt DESTINATION .)
+# Windows line ends for the text, so that every editor there shows it.
+configure_file(${PROJECT_SOURCE_DIR}/docs/input-format.txt ${CMAKE_BINARY_DIR}/input-format.txt
+               @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_BINARY_DIR}/input-format.txt DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Velmaro)
 set(CPACK_PACKAGE_VENDOR "Velmaro developers")
@@ -101,6 +104,10 @@ function(velmaro_windows_tests)
   set(work ${CMAKE_BINARY_DIR}/e2e)
   set(VELMARO_CONSOLE ${PROJECT_SOURCE_DIR}/build/release/velmaro CACHE FILEPATH
       "The console build whose outputs velmaro.exe must match")
+  add_test(NAME windows.zip
+           COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DEXAMPLES=${PROJECT_SOURCE_DIR}/examples
+                   -P ${PROJECT_SOURCE_DIR}/tests/windows/zip_test.cmake)
+
   add_test(NAME windows.prepare
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/fixture.sh prepare ${work}
                    ${VELMARO_CONSOLE} ${PROJECT_SOURCE_DIR}/examples)

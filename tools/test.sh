@@ -20,3 +20,14 @@ done
 # runs it longer).
 echo "== fuzz"
 "$root/tools/fuzz.sh" 60
+
+# The Windows program, cross-built with mingw-w64, and its tests under Wine
+# in a session of its own (virtual X server, private Wine prefix in the
+# build tree): the core's unit tests, the kit and resource tests, the zip,
+# and the end-to-end driver, which works velmaro.exe through its windows
+# and compares its outputs with those of the console build above.
+echo "== windows"
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+timeout --kill-after=30 2400 "$root/tools/wine-session.sh" "$root/build/windows" \
+  ctest --preset windows
