@@ -317,8 +317,8 @@ TEST(Resources, BoxStyles) {
 class CAboutProbe : public CAboutDlg {
  public:
   explicit CAboutProbe(WPARAM command) : command(command) {}
-  std::wstring linkText;
   bool linkNotifies = false;
+  RECT placed{};
 
  protected:
   bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
@@ -327,6 +327,7 @@ class CAboutProbe : public CAboutDlg {
     if (message == WM_INITDIALOG) {
       HWND link = GetDlgItem(IDC_LINK);
       linkNotifies = (GetWindowLongPtrW(link, GWL_STYLE) & SS_NOTIFY) != 0;
+      GetWindowRect(window, &placed);
       EXPECT_TRUE(handled);
       EXPECT_EQ(result, TRUE);
       PostMessageW(window, WM_COMMAND, command, 0);
@@ -349,6 +350,11 @@ TEST(AboutBox, CommandsEndItWithTheirNumber) {
     CAboutProbe about(c.command);
     EXPECT_EQ(about.DoModal(nullptr), c.result);
     EXPECT_TRUE(about.linkNotifies);
+    // Without an owner it is centred on the work area.
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_NEAR((about.placed.left + about.placed.right) / 2, (work.left + work.right) / 2, 1);
+    EXPECT_NEAR((about.placed.top + about.placed.bottom) / 2, (work.top + work.bottom) / 2, 1);
   }
 }
 

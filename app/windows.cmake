@@ -104,6 +104,10 @@ function(velmaro_windows_tests)
   set(work ${CMAKE_BINARY_DIR}/e2e)
   set(VELMARO_CONSOLE ${PROJECT_SOURCE_DIR}/build/release/velmaro CACHE FILEPATH
       "The console build whose outputs velmaro.exe must match")
+  find_program(VELMARO_OBJDUMP NAMES ${VELMARO_MINGW_TRIPLE}-objdump REQUIRED)
+  add_test(NAME windows.imports
+           COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${VELMARO_OBJDUMP} -DEXE=$<TARGET_FILE:velmaro>
+                   -P ${PROJECT_SOURCE_DIR}/tests/windows/imports_test.cmake)
   add_test(NAME windows.zip
            COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DEXAMPLES=${PROJECT_SOURCE_DIR}/examples
                    -P ${PROJECT_SOURCE_DIR}/tests/windows/zip_test.cmake)

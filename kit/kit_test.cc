@@ -112,6 +112,35 @@ TEST(HyperLink, ColorsFromTheBrowserSettings) {
   RegCloseKey(key);
 }
 
+// A click on the label opens the address with the shell; only a
+// successful open marks the link visited. (A program of Wine's own stands
+// in for a web address, which would need a browser.)
+TEST(HyperLink, ClickOpensTheAddress) {
+  const struct {
+    const wchar_t* address;
+    bool opens;
+  } cases[] = {{L"C:\\windows\\system32\\hostname.exe", true},
+               {L"C:\\no such folder\\nothing.velmaro", false}};
+  for (const auto& c : cases) {
+    HWND control = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_CENTER, 0, 0,
+                                   200, 30, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(control);
+    kit::CHyperLink link;
+    link.SetHyperLink(c.address);
+    link.SetLabel(L"Velmaro developers");
+    ASSERT_TRUE(link.SubclassWindow(control));
+    // A click beside the centred label does nothing.
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 5));
+    SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(2, 5));
+    EXPECT_FALSE(link.IsVisited());
+    // One in its middle opens the address.
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 5));
+    SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(100, 5));
+    EXPECT_EQ(link.IsVisited(), c.opens) << kit::Narrow(c.address);
+    DestroyWindow(control);
+  }
+}
+
 TEST(Window, CenteredPosition) {
   const RECT work{0, 0, 1000, 800};
   const struct {
