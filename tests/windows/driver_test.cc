@@ -407,6 +407,17 @@ TEST(MainDialog, BrowseAndGenerateInChineseFolder) {
   EXPECT_EQ(Text(program.Item(kIdInput)), input);
   EXPECT_TRUE(Checked(program.Item(kIdAxesCheck)));
   EXPECT_TRUE(Checked(program.Item(kIdGeoCheck)));
+
+  // Browsed to again, the outputs exist now; the question names the
+  // Chinese path too.
+  ASSERT_TRUE(program.Browse(input));
+  ASSERT_TRUE(WaitUntil([&] { return !Checked(program.Item(kIdAxesCheck)); }));
+  Click(program.Item(kIdAxesCheck));
+  Box question = program.WaitBox();
+  ASSERT_TRUE(question.window) << "no overwrite question";
+  EXPECT_EQ(U8(question.text), OverwriteText(axes));
+  Click(GetDlgItem(question.window, IDYES));
+  ASSERT_TRUE(program.WaitGone(question.window));
 }
 
 TEST(MainDialog, ExistingOutputsAskBeforeOverwrite) {
