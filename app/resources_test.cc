@@ -318,6 +318,7 @@ class CAboutProbe : public CAboutDlg {
  public:
   explicit CAboutProbe(WPARAM command) : command(command) {}
   bool linkNotifies = false;
+  bool linkCursorShown = false;
   RECT placed{};
 
  protected:
@@ -328,6 +329,14 @@ class CAboutProbe : public CAboutDlg {
       HWND link = GetDlgItem(IDC_LINK);
       linkNotifies = (GetWindowLongPtrW(link, GWL_STYLE) & SS_NOTIFY) != 0;
       GetWindowRect(window, &placed);
+      // Over the middle of the label the cursor is resource 205.
+      RECT label;
+      GetWindowRect(link, &label);
+      SetCursorPos((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+      SendMessageW(link, WM_SETCURSOR, reinterpret_cast<WPARAM>(link),
+                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+      linkCursorShown =
+          GetCursor() == LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_LINK_CURSOR));
       EXPECT_TRUE(handled);
       EXPECT_EQ(result, TRUE);
       PostMessageW(window, WM_COMMAND, command, 0);
@@ -350,6 +359,7 @@ TEST(AboutBox, CommandsEndItWithTheirNumber) {
     CAboutProbe about(c.command);
     EXPECT_EQ(about.DoModal(nullptr), c.result);
     EXPECT_TRUE(about.linkNotifies);
+    EXPECT_TRUE(about.linkCursorShown);
     // Without an owner it is centred on the work area.
     RECT work;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);

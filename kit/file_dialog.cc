@@ -3,6 +3,10 @@
 #include <commdlg.h>
 
 namespace kit {
+
+// Explorer style, sizing, hook, no read-only box, overwrite prompt.
+static_assert(CFileDialog::kFlags == 0x880026);
+
 namespace {
 
 // The dialog's hook leaves every message to the default processing.
