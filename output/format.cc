@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "geometry/kernel.h"
 
@@ -13,24 +16,85 @@ struct Spec {
   int precision = -1;
 };
 
+// The text being formatted: collected in a buffer on the stack and handed
+// to the destination string in large pieces, which is far cheaper than
+// growing the string a few characters at a time.
+class Output {
+ public:
+  explicit Output(std::string& destination) : destination(destination) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() { destination.append(buffer, used); }
+
+  void Put(const char* text, size_t n) {
+    if (n > sizeof buffer - used) {
+      Hand();
+      if (n > sizeof buffer) {
+        destination.append(text, n);
+        return;
+      }
+    }
+    std::memcpy(buffer + used, text, n);
+    used += n;
+  }
+  void Put(std::string_view text) { Put(text.data(), text.size()); }
+  void Put(char c) { Put(&c, 1); }
+  // Room for kWindow characters at the end of the text, to be written
+  // directly; Commit(n) then keeps the first n of them.
+  static constexpr size_t kWindow = 32;
+  char* Reserve() {
+    if (kWindow > sizeof buffer - used) Hand();
+    return buffer + used;
+  }
+  void Commit(size_t n) { used += n; }
+  void Fill(char c, size_t n) {
+    while (n > 0) {
+      if (used == sizeof buffer) Hand();
+      const size_t chunk = n < sizeof buffer - used ? n : sizeof buffer - used;
+      std::memset(buffer + used, c, chunk);
+      used += chunk;
+      n -= chunk;
+    }
+  }
+
+ private:
+  void Hand() {
+    destination.append(buffer, used);
+    used = 0;
+  }
+
+  std::string& destination;
+  char buffer[512];
+  size_t used = 0;
+};
+
 // Appends body (digits, without sign) with its sign, padded to the width.
-void Pad(std::string& out, const Spec& spec, char sign, std::string_view body, bool numeric) {
+void Pad(Output& out, const Spec& spec, char sign, std::string_view body, bool numeric) {
   size_t length = body.size() + (sign ? 1 : 0);
   size_t fill = spec.width > 0 && static_cast<size_t>(spec.width) > length
                     ? static_cast<size_t>(spec.width) - length
                     : 0;
+  if (!spec.left && !(spec.zero && numeric) && fill + length <= Output::kWindow) {
+    // Right-aligned with spaces, the common case: straight into the text.
+    char* field = out.Reserve();
+    std::memset(field, ' ', Output::kWindow);
+    if (sign) field[fill] = sign;
+    std::memcpy(field + fill + (sign ? 1 : 0), body.data(), body.size());
+    out.Commit(fill + length);
+    return;
+  }
   if (spec.left) {
-    if (sign) out += sign;
-    out += body;
-    out.append(fill, ' ');
+    if (sign) out.Put(sign);
+    out.Put(body);
+    out.Fill(' ', fill);
   } else if (spec.zero && numeric) {
-    if (sign) out += sign;
-    out.append(fill, '0');
-    out += body;
+    if (sign) out.Put(sign);
+    out.Fill('0', fill);
+    out.Put(body);
   } else {
-    out.append(fill, ' ');
-    if (sign) out += sign;
-    out += body;
+    out.Fill(' ', fill);
+    if (sign) out.Put(sign);
+    out.Put(body);
   }
 }
 
@@ -41,7 +105,7 @@ char SignOf(bool negative, const Spec& spec) {
   return 0;
 }
 
-void AppendInt(std::string& out, const Spec& spec, long long value) {
+void AppendInt(Output& out, const Spec& spec, long long value) {
   char digits[24];
   unsigned long long magnitude =
       value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
@@ -63,13 +127,141 @@ void AppendInt(std::string& out, const Spec& spec, long long value) {
   Pad(out, spec, SignOf(value < 0, spec), body, true);
 }
 
-void AppendFixed(std::string& out, const Spec& spec, double value) {
+__extension__ typedef unsigned __int128 Uint128;
+
+constexpr std::uint64_t kPowersOfTen[] = {1ULL,
+                                          10ULL,
+                                          100ULL,
+                                          1000ULL,
+                                          10000ULL,
+                                          100000ULL,
+                                          1000000ULL,
+                                          10000000ULL,
+                                          100000000ULL,
+                                          1000000000ULL,
+                                          10000000000ULL,
+                                          100000000000ULL,
+                                          1000000000000ULL,
+                                          10000000000000ULL,
+                                          100000000000000ULL,
+                                          1000000000000000ULL,
+                                          10000000000000000ULL,
+                                          100000000000000000ULL,
+                                          1000000000000000000ULL,
+                                          10000000000000000000ULL};
+
+// A finite magnitude times 10^precision, rounded as printf rounds: the
+// exact binary value to the nearest multiple of 10^-precision, an exact tie
+// to the even one. The value is mantissa * 2^e exactly, so value *
+// 10^precision is an integer times a power of two, and the rounding is
+// decided by the bits shifted out. False when the result does not fit 64
+// bits (the general conversion then takes the value).
+bool RoundedUnits(double magnitude, int precision, std::uint64_t& units) {
+  if (precision < 0 || precision > 17) return false;
+  std::uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+  std::uint64_t mantissa = bits & ((1ULL << 52) - 1);
+  if (exponent == 0x7FF) return false;
+  if (exponent == 0)
+    exponent = 1;  // subnormal
+  else
+    mantissa |= 1ULL << 52;
+  const int e = exponent - 1075;  // magnitude = mantissa * 2^e
+  const Uint128 scaled = static_cast<Uint128>(mantissa) * kPowersOfTen[precision];  // < 2^110
+  Uint128 rounded;
+  if (e >= 0) {
+    if (e > 16) return false;
+    rounded = scaled << e;
+  } else if (-e >= 120) {
+    rounded = 0;  // below half a unit of the last decimal
+  } else {
+    const int shift = -e;
+    rounded = scaled >> shift;
+    const Uint128 rest = scaled - (rounded << shift);
+    const Uint128 half = static_cast<Uint128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
+  }
+  if ((rounded >> 64) != 0) return false;
+  units = static_cast<std::uint64_t>(rounded);
+  return true;
+}
+
+// Length of the fixed-point text of units with the given decimals: the
+// whole part has at least one digit.
+size_t UnitsLength(std::uint64_t units, int precision) {
+  // The whole part units / 10^precision has at least d + 1 digits when
+  // units >= 10^(precision + d).
+  size_t digits = 1;
+  for (int d = precision + 1; d <= 19 && units >= kPowersOfTen[d]; ++d) ++digits;
+  return digits + (precision > 0 ? static_cast<size_t>(precision) + 1 : 0);
+}
+
+// Writes that text so that it ends just before last, two digits at a time
+// from the right.
+void WriteUnits(std::uint64_t units, int precision, char* last) {
+  static const char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char* first = last;
+  int decimals = precision;
+  while (decimals >= 2) {
+    const unsigned pair = static_cast<unsigned>(units % 100) * 2;
+    units /= 100;
+    *--first = kPairs[pair + 1];
+    *--first = kPairs[pair];
+    decimals -= 2;
+  }
+  if (decimals == 1) {
+    *--first = static_cast<char>('0' + units % 10);
+    units /= 10;
+  }
+  if (precision > 0) *--first = '.';
+  while (units >= 100) {
+    const unsigned pair = static_cast<unsigned>(units % 100) * 2;
+    units /= 100;
+    *--first = kPairs[pair + 1];
+    *--first = kPairs[pair];
+  }
+  if (units >= 10) {
+    *--first = kPairs[units * 2 + 1];
+    *--first = kPairs[units * 2];
+  } else {
+    *--first = static_cast<char>('0' + units);
+  }
+}
+
+void AppendFixed(Output& out, const Spec& spec, double value) {
   const bool negative = std::signbit(value);
   const int precision = spec.precision < 0 ? 6 : spec.precision;
   if (!std::isfinite(value)) {
     Spec noZero = spec;
     noZero.zero = false;
     Pad(out, noZero, SignOf(negative, spec), std::isnan(value) ? "nan" : "inf", false);
+    return;
+  }
+  std::uint64_t units;
+  if (RoundedUnits(std::fabs(value), precision, units)) {
+    const char sign = SignOf(negative, spec);
+    const size_t body = UnitsLength(units, precision);
+    const size_t length = body + (sign ? 1 : 0);
+    const size_t width = spec.width > 0 && static_cast<size_t>(spec.width) > length
+                             ? static_cast<size_t>(spec.width)
+                             : length;
+    if (width <= Output::kWindow) {
+      // Right-aligned (or left-aligned) straight into the text.
+      char* field = out.Reserve();
+      const size_t start = spec.left ? 0 : width - length;
+      std::memset(field, spec.zero && !spec.left ? '0' : ' ', Output::kWindow);
+      WriteUnits(units, precision, field + (spec.left ? length : width));
+      if (sign) field[spec.zero && !spec.left ? 0 : start] = sign;
+      out.Commit(width);
+      return;
+    }
+    char digits[48];
+    WriteUnits(units, precision, digits + body);
+    Pad(out, spec, sign, std::string_view(digits, body), true);
     return;
   }
   // The largest double has 309 integer digits.
@@ -96,27 +288,44 @@ int ReadNumber(std::string_view format, size_t& i) {
   return n;
 }
 
-}  // namespace
+// A format split once into its pieces: the literal text before each
+// conversion, and the conversion itself.
+struct Step {
+  std::string_view literal;
+  bool stop = false;   // nothing follows the literal
+  char conversion = 0;  // 0: the literal ends in the '%' of a "%%"
+  Spec spec;
+};
 
-size_t FormatToBuffer(std::string& destination, std::string_view format,
-                      std::initializer_list<FormatArg> args) {
-  destination.clear();
-  const FormatArg* next = args.begin();
+struct ParsedFormat {
+  const char* key = nullptr;
+  std::string text;
+  std::vector<Step> steps;
+};
+
+void Parse(ParsedFormat& parsed) {
+  parsed.steps.clear();
+  const std::string_view format(parsed.text);
   size_t i = 0;
   while (i < format.size()) {
-    size_t percent = format.find('%', i);
+    Step step;
+    const size_t start = i;
+    const size_t percent = format.find('%', i);
     if (percent == std::string_view::npos) {
-      destination.append(format.substr(i));
-      break;
+      step.literal = format.substr(start);
+      step.stop = true;
+      parsed.steps.push_back(step);
+      return;
     }
-    destination.append(format.substr(i, percent - i));
+    step.literal = format.substr(start, percent - start);
     i = percent + 1;
     if (i < format.size() && format[i] == '%') {
-      destination += '%';
+      step.literal = format.substr(start, percent + 1 - start);  // with one '%'
+      parsed.steps.push_back(step);
       ++i;
       continue;
     }
-    Spec spec;
+    Spec& spec = step.spec;
     for (; i < format.size(); ++i) {
       char c = format[i];
       if (c == '-') spec.left = true;
@@ -131,18 +340,51 @@ size_t FormatToBuffer(std::string& destination, std::string_view format,
       spec.precision = ReadNumber(format, i);
     }
     while (i < format.size() && (format[i] == 'l' || format[i] == 'h')) ++i;
-    if (i == format.size()) break;
-    const char conversion = format[i++];
-    if (next == args.end()) break;
+    if (i == format.size()) {
+      step.stop = true;
+      parsed.steps.push_back(step);
+      return;
+    }
+    step.conversion = format[i++];
+    parsed.steps.push_back(step);
+  }
+}
+
+// The writers use a handful of formats over and over: each is parsed once
+// per thread. An entry is found by the address of the format and confirmed
+// by its text, so a format whose text changed is parsed again; two formats
+// that share an entry take turns.
+const ParsedFormat& Parsed(std::string_view format) {
+  constexpr size_t kEntries = 64;
+  thread_local ParsedFormat cache[kEntries];
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(format.data());
+  ParsedFormat& entry = cache[(address ^ (address >> 6) ^ format.size()) % kEntries];
+  if (entry.key == format.data() && entry.text.size() == format.size() &&
+      std::memcmp(entry.text.data(), format.data(), format.size()) == 0)
+    return entry;
+  entry.key = format.data();
+  entry.text.assign(format.data(), format.size());
+  Parse(entry);
+  return entry;
+}
+
+void FormatInto(Output& out, std::string_view format, std::initializer_list<FormatArg> args) {
+  const FormatArg* next = args.begin();
+  for (const Step& step : Parsed(format).steps) {
+    out.Put(step.literal);
+    if (step.stop) return;
+    if (step.conversion == 0) continue;
+    if (next == args.end()) return;
     const FormatArg& arg = *next++;
-    switch (conversion) {
+    const Spec& spec = step.spec;
+    switch (step.conversion) {
       case 'd':
       case 'i':
-        AppendInt(destination, spec, arg.kind == FormatArg::Kind::Int ? arg.integer : 0);
+        AppendInt(out, spec, arg.kind == FormatArg::Kind::Int ? arg.integer : 0);
         break;
       case 'f':
       case 'F':
-        AppendFixed(destination, spec, arg.kind == FormatArg::Kind::Double ? arg.real : 0.0);
+        AppendFixed(out, spec, arg.kind == FormatArg::Kind::Double ? arg.real : 0.0);
         break;
       case 's': {
         std::string_view text = arg.kind == FormatArg::Kind::Text ? arg.text : std::string_view();
@@ -150,40 +392,67 @@ size_t FormatToBuffer(std::string& destination, std::string_view format,
           text = text.substr(0, static_cast<size_t>(spec.precision));
         Spec noZero = spec;
         noZero.zero = false;
-        Pad(destination, noZero, 0, text, false);
+        Pad(out, noZero, 0, text, false);
         break;
       }
       default:
         break;
     }
   }
+}
+
+}  // namespace
+
+size_t FormatToBuffer(std::string& destination, std::string_view format,
+                      std::initializer_list<FormatArg> args) {
+  destination.clear();
+  {
+    Output out(destination);
+    FormatInto(out, format, args);
+  }
   return destination.size();
 }
 
 std::string FormatStation(double distance) {
-  std::string format, full, station;
+  std::string full, station;
   if (!std::isfinite(distance)) {
     // Not a distance: shown as the C library shows it, without a split.
     FormatToBuffer(station, "%f", {distance});
     return station;
   }
-  FormatToBuffer(format, "%%0%0d.%0dlf", {8, 3});
+  // The number format is the same for every distance: built once.
+  static const std::string format = [] {
+    std::string text;
+    FormatToBuffer(text, "%%0%0d.%0dlf", {8, 3});
+    return text;
+  }();
   FormatToBuffer(full, format, {distance});
   // The tail is the metre digits, the point and the decimals.
-  const size_t split = full.size() - 7;
-  std::string head = full.substr(0, split);
-  std::string tail = full.substr(split);
+  const std::string_view number(full);
+  const size_t split = number.size() - 7;
+  const std::string_view head = number.substr(0, split);
+  std::string_view tail = number.substr(split);
   const size_t kept = tail.find_last_not_of('0');
-  if (kept != std::string::npos) tail.resize(tail[kept] == '.' ? kept : kept + 1);
-  FormatToBuffer(station, "%s+%s", {head, tail});
+  if (kept != std::string_view::npos) tail = tail.substr(0, tail[kept] == '.' ? kept : kept + 1);
+  // What "%s+%s" makes of head and tail.
+  station.reserve(head.size() + 1 + tail.size());
+  station.append(head).append(1, '+').append(tail);
   return station;
 }
 
 std::string FormatDms(double angle) {
   const double a = std::fabs(angle);
   const double S = a * 180 / pi * 3600;
-  std::string format, text;
-  FormatToBuffer(format, angle < 0 ? "-%%0dd%%02d'%%0.%0dlf\"" : "%%0dd%%02d'%%0.%0dlf\"", {2});
+  // The two formats, by the sign of the angle, are built once.
+  auto build = [](const char* pattern) {
+    std::string text;
+    FormatToBuffer(text, pattern, {2});
+    return text;
+  };
+  static const std::string negative = build("-%%0dd%%02d'%%0.%0dlf\"");
+  static const std::string positive = build("%%0dd%%02d'%%0.%0dlf\"");
+  const std::string& format = angle < 0 ? negative : positive;
+  std::string text;
   if (S < 2147483648.0) {
     const int n = static_cast<int>(S);
     const int D = n / 3600;

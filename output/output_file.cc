@@ -25,12 +25,12 @@ bool COutputFile::Open(const std::filesystem::path& path) {
 
 void COutputFile::Write(std::string_view text) {
   size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      buffer.append(text.data() + start, i - start);
-      buffer += "\r\n";
-      start = i + 1;
-    }
+  for (;;) {
+    const size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) break;
+    buffer.append(text.data() + start, lf - start);
+    buffer += "\r\n";
+    start = lf + 1;
   }
   buffer.append(text.data() + start, text.size() - start);
   if (buffer.size() >= kBufferSize) Flush();
