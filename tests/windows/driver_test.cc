@@ -134,6 +134,16 @@ void PressKey(HWND window, WORD key) {
 struct Box {
   HWND window = nullptr;
   std::wstring caption, text;
+  // The buttons: "OK" for an information or error box, "YesNo" for a
+  // question.
+  std::string Buttons() const {
+    std::string buttons;
+    if (GetDlgItem(window, IDOK)) buttons += "OK";
+    if (GetDlgItem(window, IDYES)) buttons += "Yes";
+    if (GetDlgItem(window, IDNO)) buttons += "No";
+    if (GetDlgItem(window, IDCANCEL)) buttons += "Cancel";
+    return buttons;
+  }
 };
 
 // The open program, its main dialog, and the windows it owns.
@@ -393,6 +403,7 @@ TEST(MainDialog, BrowseAndGenerateInChineseFolder) {
   ASSERT_TRUE(summary.window) << "no summary box";
   EXPECT_EQ(U8(summary.caption), "Velmaro");
   EXPECT_EQ(U8(summary.text), SummaryText(2, {axes, geo}, 0, {}));
+  EXPECT_EQ(summary.Buttons(), "OK");
   Screenshot(summary.window, L"summary-box.png");
   Click(GetDlgItem(summary.window, IDOK));
   ASSERT_TRUE(program.WaitGone(summary.window));
@@ -446,6 +457,7 @@ TEST(MainDialog, ExistingOutputsAskBeforeOverwrite) {
   ASSERT_TRUE(question.window) << "no overwrite question";
   EXPECT_EQ(U8(question.caption), "Velmaro");
   EXPECT_EQ(U8(question.text), OverwriteText(axes));
+  EXPECT_EQ(question.Buttons(), "YesNo");
   Click(GetDlgItem(question.window, IDNO));
   ASSERT_TRUE(program.WaitGone(question.window));
   EXPECT_TRUE(WaitUntil([&] { return !Checked(axesCheck); }));
@@ -522,6 +534,7 @@ TEST(MainDialog, InputErrorsShowTheirBox) {
     if (expected == "{path}") expected = CatalogueText(106) + "：" + U8(input);
     EXPECT_EQ(U8(box.text), expected);
     EXPECT_EQ(U8(box.caption), "Velmaro");
+    EXPECT_EQ(box.Buttons(), "OK");
     Click(GetDlgItem(box.window, IDOK));
     ASSERT_TRUE(program.WaitGone(box.window));
     // No second box follows, and nothing was written.
