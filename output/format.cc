@@ -105,28 +105,6 @@ char SignOf(bool negative, const Spec& spec) {
   return 0;
 }
 
-void AppendInt(Output& out, const Spec& spec, long long value) {
-  char digits[24];
-  unsigned long long magnitude =
-      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
-  std::string_view body(digits, static_cast<size_t>(end - digits));
-  std::string zeros;
-  if (spec.precision >= 0) {
-    if (spec.precision == 0 && magnitude == 0) body = std::string_view();
-    if (body.size() < static_cast<size_t>(spec.precision)) {
-      zeros.assign(static_cast<size_t>(spec.precision) - body.size(), '0');
-      zeros += body;
-      body = zeros;
-    }
-    Spec noZero = spec;
-    noZero.zero = false;
-    Pad(out, noZero, SignOf(value < 0, spec), body, true);
-    return;
-  }
-  Pad(out, spec, SignOf(value < 0, spec), body, true);
-}
-
 __extension__ typedef unsigned __int128 Uint128;
 
 constexpr std::uint64_t kPowersOfTen[] = {1ULL,
@@ -197,39 +175,105 @@ size_t UnitsLength(std::uint64_t units, int precision) {
   return digits + (precision > 0 ? static_cast<size_t>(precision) + 1 : 0);
 }
 
-// Writes that text so that it ends just before last, two digits at a time
-// from the right.
+// Writes that text so that it ends just before last, from the right: four
+// digits at a time split off the 64-bit count, each four written as two
+// pairs in 32-bit arithmetic.
 void WriteUnits(std::uint64_t units, int precision, char* last) {
   static const char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
   char* first = last;
+  auto pair = [&](unsigned value) {  // value < 100
+    first -= 2;
+    std::memcpy(first, kPairs + value * 2, 2);
+  };
+  auto quad = [&](unsigned value) {  // value < 10000
+    const unsigned high = value / 100;
+    pair(value - high * 100);
+    pair(high);
+  };
   int decimals = precision;
-  while (decimals >= 2) {
-    const unsigned pair = static_cast<unsigned>(units % 100) * 2;
-    units /= 100;
-    *--first = kPairs[pair + 1];
-    *--first = kPairs[pair];
+  while (decimals >= 4) {
+    const std::uint64_t rest = units / 10000;
+    quad(static_cast<unsigned>(units - rest * 10000));
+    units = rest;
+    decimals -= 4;
+  }
+  if (decimals >= 2) {
+    const std::uint64_t rest = units / 100;
+    pair(static_cast<unsigned>(units - rest * 100));
+    units = rest;
     decimals -= 2;
   }
   if (decimals == 1) {
-    *--first = static_cast<char>('0' + units % 10);
-    units /= 10;
+    const std::uint64_t rest = units / 10;
+    *--first = static_cast<char>('0' + (units - rest * 10));
+    units = rest;
   }
   if (precision > 0) *--first = '.';
-  while (units >= 100) {
-    const unsigned pair = static_cast<unsigned>(units % 100) * 2;
-    units /= 100;
-    *--first = kPairs[pair + 1];
-    *--first = kPairs[pair];
+  while (units >= 10000) {
+    const std::uint64_t rest = units / 10000;
+    quad(static_cast<unsigned>(units - rest * 10000));
+    units = rest;
   }
-  if (units >= 10) {
-    *--first = kPairs[units * 2 + 1];
-    *--first = kPairs[units * 2];
+  const unsigned whole = static_cast<unsigned>(units);  // below 10000
+  if (whole >= 1000) {
+    quad(whole);
+  } else if (whole >= 100) {
+    const unsigned high = whole / 100;
+    pair(whole - high * 100);
+    *--first = static_cast<char>('0' + high);
+  } else if (whole >= 10) {
+    pair(whole);
   } else {
-    *--first = static_cast<char>('0' + units);
+    *--first = static_cast<char>('0' + whole);
   }
+}
+
+// The fixed-point text of units with precision decimals (none for an
+// integer) and its sign, padded to the width as printf pads a number.
+void PutUnits(Output& out, const Spec& spec, char sign, std::uint64_t units, int precision) {
+  const size_t body = UnitsLength(units, precision);
+  const size_t length = body + (sign ? 1 : 0);
+  const size_t width =
+      spec.width > 0 && static_cast<size_t>(spec.width) > length ? static_cast<size_t>(spec.width) : length;
+  if (width <= Output::kWindow) {
+    // Straight into the text: the padding first, then the digits from the
+    // right, then the sign in front of the digits or of the zeros.
+    const bool zeros = spec.zero && !spec.left;
+    char* field = out.Reserve();
+    std::memset(field, zeros ? '0' : ' ', Output::kWindow);
+    WriteUnits(units, precision, field + (spec.left ? length : width));
+    if (sign) field[zeros || spec.left ? 0 : width - length] = sign;
+    out.Commit(width);
+    return;
+  }
+  char digits[48];
+  WriteUnits(units, precision, digits + body);
+  Pad(out, spec, sign, std::string_view(digits, body), true);
+}
+
+void AppendInt(Output& out, const Spec& spec, long long value) {
+  char digits[24];
+  unsigned long long magnitude =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  std::string_view body(digits, static_cast<size_t>(end - digits));
+  std::string zeros;
+  if (spec.precision >= 0) {
+    if (spec.precision == 0 && magnitude == 0) body = std::string_view();
+    if (body.size() < static_cast<size_t>(spec.precision)) {
+      zeros.assign(static_cast<size_t>(spec.precision) - body.size(), '0');
+      zeros += body;
+      body = zeros;
+    }
+    Spec noZero = spec;
+    noZero.zero = false;
+    Pad(out, noZero, SignOf(value < 0, spec), body, true);
+    return;
+  }
+  Pad(out, spec, SignOf(value < 0, spec), body, true);
 }
 
 void AppendFixed(Output& out, const Spec& spec, double value) {
@@ -243,25 +287,7 @@ void AppendFixed(Output& out, const Spec& spec, double value) {
   }
   std::uint64_t units;
   if (RoundedUnits(std::fabs(value), precision, units)) {
-    const char sign = SignOf(negative, spec);
-    const size_t body = UnitsLength(units, precision);
-    const size_t length = body + (sign ? 1 : 0);
-    const size_t width = spec.width > 0 && static_cast<size_t>(spec.width) > length
-                             ? static_cast<size_t>(spec.width)
-                             : length;
-    if (width <= Output::kWindow) {
-      // Right-aligned (or left-aligned) straight into the text.
-      char* field = out.Reserve();
-      const size_t start = spec.left ? 0 : width - length;
-      std::memset(field, spec.zero && !spec.left ? '0' : ' ', Output::kWindow);
-      WriteUnits(units, precision, field + (spec.left ? length : width));
-      if (sign) field[spec.zero && !spec.left ? 0 : start] = sign;
-      out.Commit(width);
-      return;
-    }
-    char digits[48];
-    WriteUnits(units, precision, digits + body);
-    Pad(out, spec, sign, std::string_view(digits, body), true);
+    PutUnits(out, spec, SignOf(negative, spec), units, precision);
     return;
   }
   // The largest double has 309 integer digits.
