@@ -11,13 +11,18 @@ double Sense(const Circle_2& circle) {
 }
 
 // Whether everything a writer takes from the finished curve is a number.
+// Every point a measure gives lies within |centre| + R + p + m of the
+// origin in each coordinate, and every angle is a sum of finite angles, so
+// bounding those inputs bounds all measures without computing them.
 bool MeasuresFinite(const CUnitCurve& curve) {
-  return IsFinite(curve.GetEntrySpiralStart()) && IsFinite(curve.GetEntryPoint()) &&
-         IsFinite(curve.GetExitPoint()) && IsFinite(curve.GetExitSpiralEnd()) &&
+  const double R = std::sqrt(curve.squared_radius());
+  const double reach =
+      std::fmax(std::fabs(curve.center().x()), std::fabs(curve.center().y())) + R +
+      std::fmax(SpiralShift(R, curve.lengthIn), SpiralShift(R, curve.lengthOut)) +
+      std::fmax(SpiralTangentOffset(R, curve.lengthIn), SpiralTangentOffset(R, curve.lengthOut));
+  return reach < 1e300 && std::isfinite(curve.angleIn) && std::isfinite(curve.angleOut) &&
          std::isfinite(curve.GetArcLength() + curve.lengthIn + curve.lengthOut) &&
-         std::isfinite(curve.GetDeflection()) &&
-         std::isfinite(curve.GetEntrySpiralStartAzimuth()) &&
-         std::isfinite(curve.GetExitSpiralEndAzimuth());
+         std::isfinite(curve.GetDeflection());
 }
 
 }  // namespace
