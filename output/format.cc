@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Spec {
+struct Directive {
   bool left = false, zero = false, plus = false, space = false;
   int width = 0;
   int precision = -1;
@@ -69,12 +69,12 @@ class Output {
 };
 
 // Appends body (digits, without sign) with its sign, padded to the width.
-void Pad(Output& out, const Spec& spec, char sign, std::string_view body, bool numeric) {
+void Pad(Output& out, const Directive& directive, char sign, std::string_view body, bool numeric) {
   size_t length = body.size() + (sign ? 1 : 0);
-  size_t fill = spec.width > 0 && static_cast<size_t>(spec.width) > length
-                    ? static_cast<size_t>(spec.width) - length
+  size_t fill = directive.width > 0 && static_cast<size_t>(directive.width) > length
+                    ? static_cast<size_t>(directive.width) - length
                     : 0;
-  if (!spec.left && !(spec.zero && numeric) && fill + length <= Output::kWindow) {
+  if (!directive.left && !(directive.zero && numeric) && fill + length <= Output::kWindow) {
     // Right-aligned with spaces, the common case: straight into the text.
     char* field = out.Reserve();
     std::memset(field, ' ', Output::kWindow);
@@ -83,11 +83,11 @@ void Pad(Output& out, const Spec& spec, char sign, std::string_view body, bool n
     out.Commit(fill + length);
     return;
   }
-  if (spec.left) {
+  if (directive.left) {
     if (sign) out.Put(sign);
     out.Put(body);
     out.Fill(' ', fill);
-  } else if (spec.zero && numeric) {
+  } else if (directive.zero && numeric) {
     if (sign) out.Put(sign);
     out.Fill('0', fill);
     out.Put(body);
@@ -98,10 +98,10 @@ void Pad(Output& out, const Spec& spec, char sign, std::string_view body, bool n
   }
 }
 
-char SignOf(bool negative, const Spec& spec) {
+char SignOf(bool negative, const Directive& directive) {
   if (negative) return '-';
-  if (spec.plus) return '+';
-  if (spec.space) return ' ';
+  if (directive.plus) return '+';
+  if (directive.space) return ' ';
   return 0;
 }
 
@@ -233,61 +233,61 @@ void WriteUnits(std::uint64_t units, int precision, char* last) {
 
 // The fixed-point text of units with precision decimals (none for an
 // integer) and its sign, padded to the width as printf pads a number.
-void PutUnits(Output& out, const Spec& spec, char sign, std::uint64_t units, int precision) {
+void PutUnits(Output& out, const Directive& directive, char sign, std::uint64_t units, int precision) {
   const size_t body = UnitsLength(units, precision);
   const size_t length = body + (sign ? 1 : 0);
   const size_t width =
-      spec.width > 0 && static_cast<size_t>(spec.width) > length ? static_cast<size_t>(spec.width) : length;
+      directive.width > 0 && static_cast<size_t>(directive.width) > length ? static_cast<size_t>(directive.width) : length;
   if (width <= Output::kWindow) {
     // Straight into the text: the padding first, then the digits from the
     // right, then the sign in front of the digits or of the zeros.
-    const bool zeros = spec.zero && !spec.left;
+    const bool zeros = directive.zero && !directive.left;
     char* field = out.Reserve();
     std::memset(field, zeros ? '0' : ' ', Output::kWindow);
-    WriteUnits(units, precision, field + (spec.left ? length : width));
-    if (sign) field[zeros || spec.left ? 0 : width - length] = sign;
+    WriteUnits(units, precision, field + (directive.left ? length : width));
+    if (sign) field[zeros || directive.left ? 0 : width - length] = sign;
     out.Commit(width);
     return;
   }
   char digits[48];
   WriteUnits(units, precision, digits + body);
-  Pad(out, spec, sign, std::string_view(digits, body), true);
+  Pad(out, directive, sign, std::string_view(digits, body), true);
 }
 
-void AppendInt(Output& out, const Spec& spec, long long value) {
+void AppendInt(Output& out, const Directive& directive, long long value) {
   char digits[24];
   unsigned long long magnitude =
       value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
   std::string_view body(digits, static_cast<size_t>(end - digits));
   std::string zeros;
-  if (spec.precision >= 0) {
-    if (spec.precision == 0 && magnitude == 0) body = std::string_view();
-    if (body.size() < static_cast<size_t>(spec.precision)) {
-      zeros.assign(static_cast<size_t>(spec.precision) - body.size(), '0');
+  if (directive.precision >= 0) {
+    if (directive.precision == 0 && magnitude == 0) body = std::string_view();
+    if (body.size() < static_cast<size_t>(directive.precision)) {
+      zeros.assign(static_cast<size_t>(directive.precision) - body.size(), '0');
       zeros += body;
       body = zeros;
     }
-    Spec noZero = spec;
-    noZero.zero = false;
-    Pad(out, noZero, SignOf(value < 0, spec), body, true);
+    Directive noZeros = directive;
+    noZeros.zero = false;
+    Pad(out, noZeros, SignOf(value < 0, directive), body, true);
     return;
   }
-  Pad(out, spec, SignOf(value < 0, spec), body, true);
+  Pad(out, directive, SignOf(value < 0, directive), body, true);
 }
 
-void AppendFixed(Output& out, const Spec& spec, double value) {
+void AppendFixed(Output& out, const Directive& directive, double value) {
   const bool negative = std::signbit(value);
-  const int precision = spec.precision < 0 ? 6 : spec.precision;
+  const int precision = directive.precision < 0 ? 6 : directive.precision;
   if (!std::isfinite(value)) {
-    Spec noZero = spec;
-    noZero.zero = false;
-    Pad(out, noZero, SignOf(negative, spec), std::isnan(value) ? "nan" : "inf", false);
+    Directive noZeros = directive;
+    noZeros.zero = false;
+    Pad(out, noZeros, SignOf(negative, directive), std::isnan(value) ? "nan" : "inf", false);
     return;
   }
   std::uint64_t units;
   if (RoundedUnits(std::fabs(value), precision, units)) {
-    PutUnits(out, spec, SignOf(negative, spec), units, precision);
+    PutUnits(out, directive, SignOf(negative, directive), units, precision);
     return;
   }
   // The largest double has 309 integer digits.
@@ -301,7 +301,7 @@ void AppendFixed(Output& out, const Spec& spec, double value) {
     last = first + large.size();
   }
   auto result = std::to_chars(first, last, std::fabs(value), std::chars_format::fixed, precision);
-  Pad(out, spec, SignOf(negative, spec), std::string_view(first, static_cast<size_t>(result.ptr - first)),
+  Pad(out, directive, SignOf(negative, directive), std::string_view(first, static_cast<size_t>(result.ptr - first)),
       true);
 }
 
@@ -320,7 +320,7 @@ struct Step {
   std::string_view literal;
   bool stop = false;   // nothing follows the literal
   char conversion = 0;  // 0: the literal ends in the '%' of a "%%"
-  Spec spec;
+  Directive directive;
 };
 
 struct ParsedFormat {
@@ -351,19 +351,19 @@ void Parse(ParsedFormat& parsed) {
       ++i;
       continue;
     }
-    Spec& spec = step.spec;
+    Directive& directive = step.directive;
     for (; i < format.size(); ++i) {
       char c = format[i];
-      if (c == '-') spec.left = true;
-      else if (c == '0') spec.zero = true;
-      else if (c == '+') spec.plus = true;
-      else if (c == ' ') spec.space = true;
+      if (c == '-') directive.left = true;
+      else if (c == '0') directive.zero = true;
+      else if (c == '+') directive.plus = true;
+      else if (c == ' ') directive.space = true;
       else break;
     }
-    spec.width = ReadNumber(format, i);
+    directive.width = ReadNumber(format, i);
     if (i < format.size() && format[i] == '.') {
       ++i;
-      spec.precision = ReadNumber(format, i);
+      directive.precision = ReadNumber(format, i);
     }
     while (i < format.size() && (format[i] == 'l' || format[i] == 'h')) ++i;
     if (i == format.size()) {
@@ -402,23 +402,23 @@ void FormatInto(Output& out, std::string_view format, std::initializer_list<Form
     if (step.conversion == 0) continue;
     if (next == args.end()) return;
     const FormatArg& arg = *next++;
-    const Spec& spec = step.spec;
+    const Directive& directive = step.directive;
     switch (step.conversion) {
       case 'd':
       case 'i':
-        AppendInt(out, spec, arg.kind == FormatArg::Kind::Int ? arg.integer : 0);
+        AppendInt(out, directive, arg.kind == FormatArg::Kind::Int ? arg.integer : 0);
         break;
       case 'f':
       case 'F':
-        AppendFixed(out, spec, arg.kind == FormatArg::Kind::Double ? arg.real : 0.0);
+        AppendFixed(out, directive, arg.kind == FormatArg::Kind::Double ? arg.real : 0.0);
         break;
       case 's': {
         std::string_view text = arg.kind == FormatArg::Kind::Text ? arg.text : std::string_view();
-        if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision))
-          text = text.substr(0, static_cast<size_t>(spec.precision));
-        Spec noZero = spec;
-        noZero.zero = false;
-        Pad(out, noZero, 0, text, false);
+        if (directive.precision >= 0 && text.size() > static_cast<size_t>(directive.precision))
+          text = text.substr(0, static_cast<size_t>(directive.precision));
+        Directive noZeros = directive;
+        noZeros.zero = false;
+        Pad(out, noZeros, 0, text, false);
         break;
       }
       default:
