@@ -432,11 +432,17 @@ void FormatInto(Output& out, std::string_view format, std::initializer_list<Form
 size_t FormatToBuffer(std::string& destination, std::string_view format,
                       std::initializer_list<FormatArg> args) {
   destination.clear();
+  return FormatAppend(destination, format, args);
+}
+
+size_t FormatAppend(std::string& destination, std::string_view format,
+                    std::initializer_list<FormatArg> args) {
+  const size_t before = destination.size();
   {
     Output out(destination);
     FormatInto(out, format, args);
   }
-  return destination.size();
+  return destination.size() - before;
 }
 
 std::string FormatStation(double distance) {

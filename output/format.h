@@ -30,6 +30,11 @@ struct FormatArg {
 size_t FormatToBuffer(std::string& destination, std::string_view format,
                       std::initializer_list<FormatArg> args);
 
+// The same, appended to what destination already holds; returns the number
+// of characters appended.
+size_t FormatAppend(std::string& destination, std::string_view format,
+                    std::initializer_list<FormatArg> args);
+
 // A distance along the alignment as station text: 12345.678 -> 12+345.678.
 std::string FormatStation(double distance);
 

@@ -36,6 +36,24 @@ void COutputFile::Write(std::string_view text) {
   if (buffer.size() >= kBufferSize) Flush();
 }
 
+void COutputFile::WriteFormatted(std::string_view format, std::initializer_list<FormatArg> args) {
+  // Formatted straight behind what is buffered; a record's only line feed
+  // is usually its last character, which simply becomes CR LF.
+  const size_t start = buffer.size();
+  FormatAppend(buffer, format, args);
+  const size_t lf = buffer.find('\n', start);
+  if (lf == buffer.size() - 1) {
+    buffer.back() = '\r';
+    buffer += '\n';
+  } else if (lf != std::string::npos) {
+    const std::string text = buffer.substr(start);
+    buffer.resize(start);
+    Write(text);
+    return;
+  }
+  if (buffer.size() >= kBufferSize) Flush();
+}
+
 void COutputFile::Flush() {
   if (!file || buffer.empty()) return;
   if (!failed && std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size()) failed = true;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "output/format.h"
+
 class COutputFile {
  public:
   COutputFile() = default;
@@ -19,6 +21,8 @@ class COutputFile {
   // Creates or truncates the file; false when it cannot be opened.
   bool Open(const std::filesystem::path& path);
   void Write(std::string_view text);
+  // Formats text as FormatToBuffer does and writes it.
+  void WriteFormatted(std::string_view format, std::initializer_list<FormatArg> args);
   // Hands what is buffered to the system.
   void Flush();
   // True when every byte was written and the file closed cleanly.

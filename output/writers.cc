@@ -22,17 +22,14 @@ bool CAlignment::WriteAxes(const std::filesystem::path& path) const {
   if (elements.empty()) return false;
   COutputFile file;
   if (!file.Open(path)) return false;
-  std::string row;
-  FormatToBuffer(row, "%d %d\n", {1, static_cast<int>(elements.size())});
-  file.Write(row);
+  file.WriteFormatted("%d %d\n", {1, static_cast<int>(elements.size())});
   file.Flush();
 
   const CUnitBase& first = *elements.front();
   const Point_2 start = first.GetType() == UnitType::Curve
                             ? static_cast<const CUnitCurve&>(first).GetEntryPoint()
                             : static_cast<const CUnitLine&>(first).source();
-  FormatToBuffer(row, "%8s %8s %15.5lf %15.5lf\n", {"K0+000", "K0+000", start.x(), start.y()});
-  file.Write(row);
+  file.WriteFormatted("%8s %8s %15.5lf %15.5lf\n", {"K0+000", "K0+000", start.x(), start.y()});
 
   const std::string zeroAngle = FormatDms(0);
   double s = 0;
@@ -46,12 +43,11 @@ bool CAlignment::WriteAxes(const std::filesystem::path& path) const {
       const std::string to = StationText(s);
       s += curve.lengthOut;
       const Point_2 entry = curve.GetEntryPoint(), exit = curve.GetExitPoint();
-      FormatToBuffer(row, kRowFormat,
+      file.WriteFormatted(kRowFormat,
                      {(arc + curve.lengthIn) + curve.lengthOut, std::sqrt(curve.squared_radius()),
                       curve.lengthIn, curve.lengthOut, 1, FormatDms(-curve.GetDeflection()), from,
                       entry.x(), entry.y(), FormatDms(curve.GetEntryAzimuth()), to, exit.x(),
                       exit.y(), FormatDms(curve.GetExitAzimuth())});
-      file.Write(row);
     } else if (element->GetType() == UnitType::Line) {
       const CUnitLine& line = static_cast<const CUnitLine&>(*element);
       const double length = Length(line);
@@ -59,11 +55,10 @@ bool CAlignment::WriteAxes(const std::filesystem::path& path) const {
       s += length;
       const std::string to = StationText(s);
       const std::string azimuth = FormatDms(Azimuth(line.target() - line.source()));
-      FormatToBuffer(row, kRowFormat,
+      file.WriteFormatted(kRowFormat,
                      {length, 0.0, 0.0, 0.0, 0, zeroAngle, from, line.source().x(),
                       line.source().y(), azimuth, to, line.target().x(), line.target().y(),
                       azimuth});
-      file.Write(row);
     }
   }
   return file.Close();
@@ -73,10 +68,8 @@ bool CAlignment::WriteGeopak(const std::filesystem::path& path) const {
   if (elements.empty()) return false;
   COutputFile file;
   if (!file.Open(path)) return false;
-  std::string record;
   auto point = [&](double station, double azimuth, const Point_2& p) {
-    FormatToBuffer(record, "HP%23.7lf%17.7lf%17.7lf%17.7lf\n", {station, Gon(azimuth), p.x(), p.y()});
-    file.Write(record);
+    file.WriteFormatted("HP%23.7lf%17.7lf%17.7lf%17.7lf\n", {station, Gon(azimuth), p.x(), p.y()});
   };
   double station = 0;
   double endAzimuth = 0;
@@ -88,8 +81,7 @@ bool CAlignment::WriteGeopak(const std::filesystem::path& path) const {
       const double length = std::sqrt(v.squared_length());
       endAzimuth = Azimuth(v);
       point(station, endAzimuth, line.source());
-      FormatToBuffer(record, "EL%6d%17.7lf\n", {1, length});
-      file.Write(record);
+      file.WriteFormatted("EL%6d%17.7lf\n", {1, length});
       station += length;
       end = line.target();
     } else if (element->GetType() == UnitType::Curve) {
@@ -98,19 +90,16 @@ bool CAlignment::WriteGeopak(const std::filesystem::path& path) const {
                          std::sqrt(curve.squared_radius()));
       if (curve.lengthIn > 1e-6) {
         point(station, curve.GetEntrySpiralStartAzimuth(), curve.GetEntrySpiralStart());
-        FormatToBuffer(record, "EL%6d%17.7lf%17.7lf%17.7lf\n", {3, curve.lengthIn, 0.0, r});
-        file.Write(record);
+        file.WriteFormatted("EL%6d%17.7lf%17.7lf%17.7lf\n", {3, curve.lengthIn, 0.0, r});
         station += curve.lengthIn;
       }
       point(station, curve.GetEntryAzimuth(), curve.GetEntryPoint());
       const double arc = curve.GetArcLength();
-      FormatToBuffer(record, "EL%6d%17.7lf%17.7lf\n", {2, arc, r});
-      file.Write(record);
+      file.WriteFormatted("EL%6d%17.7lf%17.7lf\n", {2, arc, r});
       station += arc;
       if (curve.lengthOut > 1e-6) {
         point(station, curve.GetExitAzimuth(), curve.GetExitPoint());
-        FormatToBuffer(record, "EL%6d%17.7lf%17.7lf%17.7lf\n", {3, curve.lengthOut, r, 0.0});
-        file.Write(record);
+        file.WriteFormatted("EL%6d%17.7lf%17.7lf%17.7lf\n", {3, curve.lengthOut, r, 0.0});
         station += curve.lengthOut;
         end = curve.GetExitSpiralEnd();
         endAzimuth = curve.GetExitSpiralEndAzimuth();
@@ -120,8 +109,7 @@ bool CAlignment::WriteGeopak(const std::filesystem::path& path) const {
       }
     }
   }
-  FormatToBuffer(record, "LHP%22.7lf%17.7lf%17.7lf%17.7lf\n",
+  file.WriteFormatted("LHP%22.7lf%17.7lf%17.7lf%17.7lf\n",
                  {station, Gon(endAzimuth), end.x(), end.y()});
-  file.Write(record);
   return file.Close();
 }
