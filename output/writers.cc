@@ -43,11 +43,11 @@ bool CAlignment::WriteAxes(const std::filesystem::path& path) const {
       const std::string to = StationText(s);
       s += curve.lengthOut;
       const Point_2 entry = curve.GetEntryPoint(), exit = curve.GetExitPoint();
-      file.WriteFormatted(kRowFormat,
-                     {(arc + curve.lengthIn) + curve.lengthOut, std::sqrt(curve.squared_radius()),
-                      curve.lengthIn, curve.lengthOut, 1, FormatDms(-curve.GetDeflection()), from,
-                      entry.x(), entry.y(), FormatDms(curve.GetEntryAzimuth()), to, exit.x(),
-                      exit.y(), FormatDms(curve.GetExitAzimuth())});
+      file.WriteFormatted(
+          kRowFormat, {(arc + curve.lengthIn) + curve.lengthOut, std::sqrt(curve.squared_radius()),
+                       curve.lengthIn, curve.lengthOut, 1, FormatDms(-curve.GetDeflection()), from,
+                       entry.x(), entry.y(), FormatDms(curve.GetEntryAzimuth()), to, exit.x(),
+                       exit.y(), FormatDms(curve.GetExitAzimuth())});
     } else if (element->GetType() == UnitType::Line) {
       const CUnitLine& line = static_cast<const CUnitLine&>(*element);
       const double length = Length(line);
@@ -55,10 +55,9 @@ bool CAlignment::WriteAxes(const std::filesystem::path& path) const {
       s += length;
       const std::string to = StationText(s);
       const std::string azimuth = FormatDms(Azimuth(line.target() - line.source()));
-      file.WriteFormatted(kRowFormat,
-                     {length, 0.0, 0.0, 0.0, 0, zeroAngle, from, line.source().x(),
-                      line.source().y(), azimuth, to, line.target().x(), line.target().y(),
-                      azimuth});
+      file.WriteFormatted(kRowFormat, {length, 0.0, 0.0, 0.0, 0, zeroAngle, from, line.source().x(),
+                                       line.source().y(), azimuth, to, line.target().x(),
+                                       line.target().y(), azimuth});
     }
   }
   return file.Close();
@@ -110,6 +109,6 @@ bool CAlignment::WriteGeopak(const std::filesystem::path& path) const {
     }
   }
   file.WriteFormatted("LHP%22.7lf%17.7lf%17.7lf%17.7lf\n",
-                 {station, Gon(endAzimuth), end.x(), end.y()});
+                      {station, Gon(endAzimuth), end.x(), end.y()});
   return file.Close();
 }
