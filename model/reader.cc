@@ -1,10 +1,7 @@
 #include "model/reader.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "app/messages.h"
 #include "model/input_file.h"
@@ -108,24 +105,18 @@ class LineCursor {
       }
       if (negative) exponent = -exponent;
     }
-    // Power of ten of the first nonzero digit.
-    long long place = 0;
-    bool seenPoint = false;
-    long long intDigits = 0;
-    for (size_t i = begin; i < mantissaEnd; ++i) {
-      if (text[i] == '.') {
-        seenPoint = true;
-        continue;
-      }
-      if (!seenPoint) ++intDigits;
-    }
+    // Power of ten of the first nonzero digit: digits before the point,
+    // less one, less the zeros that lead.
+    const size_t point = text.find('.', begin);
+    const long long intDigits =
+        static_cast<long long>((point < mantissaEnd ? point : mantissaEnd) - begin);
     long long index = 0;  // digits before the first nonzero one
     for (size_t i = begin; i < mantissaEnd; ++i) {
       if (text[i] == '.') continue;
       if (text[i] != '0') break;
       ++index;
     }
-    place = intDigits - 1 - index;
+    const long long place = intDigits - 1 - index;
     return place + exponent < 0;
   }
 
