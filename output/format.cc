@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/kernel.h"
+#include "output/record.h"
 
 namespace {
 
@@ -16,68 +17,16 @@ struct Directive {
   int precision = -1;
 };
 
-// The text being formatted: collected in a buffer on the stack and handed
-// to the destination string in large pieces, which is far cheaper than
-// growing the string a few characters at a time.
-class Output {
- public:
-  explicit Output(std::string& destination) : destination(destination) {}
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
-  ~Output() { destination.append(buffer, used); }
-
-  void Put(const char* text, size_t n) {
-    if (n > sizeof buffer - used) {
-      Hand();
-      if (n > sizeof buffer) {
-        destination.append(text, n);
-        return;
-      }
-    }
-    std::memcpy(buffer + used, text, n);
-    used += n;
-  }
-  void Put(std::string_view text) { Put(text.data(), text.size()); }
-  void Put(char c) { Put(&c, 1); }
-  // Room for kWindow characters at the end of the text, to be written
-  // directly; Commit(n) then keeps the first n of them.
-  static constexpr size_t kWindow = 32;
-  char* Reserve() {
-    if (kWindow > sizeof buffer - used) Hand();
-    return buffer + used;
-  }
-  void Commit(size_t n) { used += n; }
-  void Fill(char c, size_t n) {
-    while (n > 0) {
-      if (used == sizeof buffer) Hand();
-      const size_t chunk = n < sizeof buffer - used ? n : sizeof buffer - used;
-      std::memset(buffer + used, c, chunk);
-      used += chunk;
-      n -= chunk;
-    }
-  }
-
- private:
-  void Hand() {
-    destination.append(buffer, used);
-    used = 0;
-  }
-
-  std::string& destination;
-  char buffer[512];
-  size_t used = 0;
-};
-
 // Appends body (digits, without sign) with its sign, padded to the width.
-void Pad(Output& out, const Directive& directive, char sign, std::string_view body, bool numeric) {
+void Pad(Record& out, const Directive& directive, char sign, std::string_view body, bool numeric) {
   size_t length = body.size() + (sign ? 1 : 0);
   size_t fill = directive.width > 0 && static_cast<size_t>(directive.width) > length
                     ? static_cast<size_t>(directive.width) - length
                     : 0;
-  if (!directive.left && !(directive.zero && numeric) && fill + length <= Output::kWindow) {
+  if (!directive.left && !(directive.zero && numeric) && fill + length <= Record::kWindow) {
     // Right-aligned with spaces, the common case: straight into the text.
     char* field = out.Reserve();
-    std::memset(field, ' ', Output::kWindow);
+    std::memset(field, ' ', Record::kWindow);
     if (sign) field[fill] = sign;
     std::memcpy(field + fill + (sign ? 1 : 0), body.data(), body.size());
     out.Commit(fill + length);
@@ -105,156 +54,30 @@ char SignOf(bool negative, const Directive& directive) {
   return 0;
 }
 
-__extension__ typedef unsigned __int128 Uint128;
-
-constexpr std::uint64_t kPowersOfTen[] = {1ULL,
-                                          10ULL,
-                                          100ULL,
-                                          1000ULL,
-                                          10000ULL,
-                                          100000ULL,
-                                          1000000ULL,
-                                          10000000ULL,
-                                          100000000ULL,
-                                          1000000000ULL,
-                                          10000000000ULL,
-                                          100000000000ULL,
-                                          1000000000000ULL,
-                                          10000000000000ULL,
-                                          100000000000000ULL,
-                                          1000000000000000ULL,
-                                          10000000000000000ULL,
-                                          100000000000000000ULL,
-                                          1000000000000000000ULL,
-                                          10000000000000000000ULL};
-
-// A finite magnitude times 10^precision, rounded as printf rounds: the
-// exact binary value to the nearest multiple of 10^-precision, an exact tie
-// to the even one. The value is mantissa * 2^e exactly, so value *
-// 10^precision is an integer times a power of two, and the rounding is
-// decided by the bits shifted out. False when the result does not fit 64
-// bits (the general conversion then takes the value).
-bool RoundedUnits(double magnitude, int precision, std::uint64_t& units) {
-  if (precision < 0 || precision > 17) return false;
-  std::uint64_t bits;
-  std::memcpy(&bits, &magnitude, sizeof bits);
-  int exponent = static_cast<int>((bits >> 52) & 0x7FF);
-  std::uint64_t mantissa = bits & ((1ULL << 52) - 1);
-  if (exponent == 0x7FF) return false;
-  if (exponent == 0)
-    exponent = 1;  // subnormal
-  else
-    mantissa |= 1ULL << 52;
-  const int e = exponent - 1075;  // magnitude = mantissa * 2^e
-  const Uint128 scaled = static_cast<Uint128>(mantissa) * kPowersOfTen[precision];  // < 2^110
-  Uint128 rounded;
-  if (e >= 0) {
-    if (e > 16) return false;
-    rounded = scaled << e;
-  } else if (-e >= 120) {
-    rounded = 0;  // below half a unit of the last decimal
-  } else {
-    const int shift = -e;
-    rounded = scaled >> shift;
-    const Uint128 rest = scaled - (rounded << shift);
-    const Uint128 half = static_cast<Uint128>(1) << (shift - 1);
-    if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
-  }
-  if ((rounded >> 64) != 0) return false;
-  units = static_cast<std::uint64_t>(rounded);
-  return true;
-}
-
-// Length of the fixed-point text of units with the given decimals: the
-// whole part has at least one digit.
-size_t UnitsLength(std::uint64_t units, int precision) {
-  // The whole part units / 10^precision has at least d + 1 digits when
-  // units >= 10^(precision + d).
-  size_t digits = 1;
-  for (int d = precision + 1; d <= 19 && units >= kPowersOfTen[d]; ++d) ++digits;
-  return digits + (precision > 0 ? static_cast<size_t>(precision) + 1 : 0);
-}
-
-// Writes that text so that it ends just before last, from the right: four
-// digits at a time split off the 64-bit count, each four written as two
-// pairs in 32-bit arithmetic.
-void WriteUnits(std::uint64_t units, int precision, char* last) {
-  static const char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char* first = last;
-  auto pair = [&](unsigned value) {  // value < 100
-    first -= 2;
-    std::memcpy(first, kPairs + value * 2, 2);
-  };
-  auto quad = [&](unsigned value) {  // value < 10000
-    const unsigned high = value / 100;
-    pair(value - high * 100);
-    pair(high);
-  };
-  int decimals = precision;
-  while (decimals >= 4) {
-    const std::uint64_t rest = units / 10000;
-    quad(static_cast<unsigned>(units - rest * 10000));
-    units = rest;
-    decimals -= 4;
-  }
-  if (decimals >= 2) {
-    const std::uint64_t rest = units / 100;
-    pair(static_cast<unsigned>(units - rest * 100));
-    units = rest;
-    decimals -= 2;
-  }
-  if (decimals == 1) {
-    const std::uint64_t rest = units / 10;
-    *--first = static_cast<char>('0' + (units - rest * 10));
-    units = rest;
-  }
-  if (precision > 0) *--first = '.';
-  while (units >= 10000) {
-    const std::uint64_t rest = units / 10000;
-    quad(static_cast<unsigned>(units - rest * 10000));
-    units = rest;
-  }
-  const unsigned whole = static_cast<unsigned>(units);  // below 10000
-  if (whole >= 1000) {
-    quad(whole);
-  } else if (whole >= 100) {
-    const unsigned high = whole / 100;
-    pair(whole - high * 100);
-    *--first = static_cast<char>('0' + high);
-  } else if (whole >= 10) {
-    pair(whole);
-  } else {
-    *--first = static_cast<char>('0' + whole);
-  }
-}
-
 // The fixed-point text of units with precision decimals (none for an
 // integer) and its sign, padded to the width as printf pads a number.
-void PutUnits(Output& out, const Directive& directive, char sign, std::uint64_t units, int precision) {
-  const size_t body = UnitsLength(units, precision);
+void PutUnits(Record& out, const Directive& directive, char sign, std::uint64_t units, int precision) {
+  const size_t body = fixed_point::UnitsLength(units, precision);
   const size_t length = body + (sign ? 1 : 0);
   const size_t width =
       directive.width > 0 && static_cast<size_t>(directive.width) > length ? static_cast<size_t>(directive.width) : length;
-  if (width <= Output::kWindow) {
+  if (width <= Record::kWindow) {
     // Straight into the text: the padding first, then the digits from the
     // right, then the sign in front of the digits or of the zeros.
     const bool zeros = directive.zero && !directive.left;
     char* field = out.Reserve();
-    std::memset(field, zeros ? '0' : ' ', Output::kWindow);
-    WriteUnits(units, precision, field + (directive.left ? length : width));
+    std::memset(field, zeros ? '0' : ' ', Record::kWindow);
+    fixed_point::WriteUnits(units, precision, field + (directive.left ? length : width));
     if (sign) field[zeros || directive.left ? 0 : width - length] = sign;
     out.Commit(width);
     return;
   }
   char digits[48];
-  WriteUnits(units, precision, digits + body);
+  fixed_point::WriteUnits(units, precision, digits + body);
   Pad(out, directive, sign, std::string_view(digits, body), true);
 }
 
-void AppendInt(Output& out, const Directive& directive, long long value) {
+void AppendInt(Record& out, const Directive& directive, long long value) {
   char digits[24];
   unsigned long long magnitude =
       value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
@@ -276,7 +99,7 @@ void AppendInt(Output& out, const Directive& directive, long long value) {
   Pad(out, directive, SignOf(value < 0, directive), body, true);
 }
 
-void AppendFixed(Output& out, const Directive& directive, double value) {
+void AppendFixed(Record& out, const Directive& directive, double value) {
   const bool negative = std::signbit(value);
   const int precision = directive.precision < 0 ? 6 : directive.precision;
   if (!std::isfinite(value)) {
@@ -286,7 +109,7 @@ void AppendFixed(Output& out, const Directive& directive, double value) {
     return;
   }
   std::uint64_t units;
-  if (RoundedUnits(std::fabs(value), precision, units)) {
+  if (fixed_point::RoundedUnits(std::fabs(value), precision, units)) {
     PutUnits(out, directive, SignOf(negative, directive), units, precision);
     return;
   }
@@ -394,7 +217,7 @@ const ParsedFormat& Parsed(std::string_view format) {
   return entry;
 }
 
-void FormatInto(Output& out, std::string_view format, std::initializer_list<FormatArg> args) {
+void FormatInto(Record& out, std::string_view format, std::initializer_list<FormatArg> args) {
   const FormatArg* next = args.begin();
   for (const Step& step : Parsed(format).steps) {
     out.Put(step.literal);
@@ -439,38 +262,112 @@ size_t FormatAppend(std::string& destination, std::string_view format,
                     std::initializer_list<FormatArg> args) {
   const size_t before = destination.size();
   {
-    Output out(destination);
+    Record out(destination);
     FormatInto(out, format, args);
   }
   return destination.size() - before;
 }
 
-std::string FormatStation(double distance) {
-  std::string full, station;
-  if (!std::isfinite(distance)) {
-    // Not a distance: shown as the C library shows it, without a split.
-    FormatToBuffer(station, "%f", {distance});
-    return station;
-  }
-  // The number format is the same for every distance: built once.
-  static const std::string format = [] {
-    std::string text;
-    FormatToBuffer(text, "%%0%0d.%0dlf", {8, 3});
-    return text;
-  }();
-  FormatToBuffer(full, format, {distance});
-  // The tail is the metre digits, the point and the decimals.
-  const std::string_view number(full);
+namespace {
+
+// The "%08.3lf" text of a distance whose thousandths fit 64 bits, into
+// number (room for 32 characters); 0 for any other distance.
+size_t StationNumber(double distance, char* number) {
+  std::uint64_t units;
+  if (!fixed_point::RoundedUnits(std::fabs(distance), 3, units)) return 0;
+  const bool negative = std::signbit(distance);
+  const size_t length = fixed_point::UnitsLength(units, 3) + (negative ? 1 : 0);
+  const size_t width = length < 8 ? 8 : length;
+  std::memset(number, '0', width);
+  fixed_point::WriteUnits(units, 3, number + width);
+  if (negative) number[0] = '-';
+  return width;
+}
+
+// The station text made of the "%08.3lf" text of a distance, into station
+// (room for one character more than number); returns its length. The tail
+// is the metre digits, the point and the decimals, less its trailing zeros
+// and then a bare point; the head is the rest. The text is what "%s+%s"
+// makes of head and tail.
+size_t StationFromNumber(std::string_view number, char* station) {
   const size_t split = number.size() - 7;
   const std::string_view head = number.substr(0, split);
   std::string_view tail = number.substr(split);
   const size_t kept = tail.find_last_not_of('0');
   if (kept != std::string_view::npos) tail = tail.substr(0, tail[kept] == '.' ? kept : kept + 1);
-  // What "%s+%s" makes of head and tail.
-  station.reserve(head.size() + 1 + tail.size());
-  station.append(head).append(1, '+').append(tail);
+  std::memcpy(station, head.data(), head.size());
+  station[head.size()] = '+';
+  std::memcpy(station + head.size() + 1, tail.data(), tail.size());
+  return head.size() + 1 + tail.size();
+}
+
+}  // namespace
+
+std::string FormatStation(double distance) {
+  char fast[32];
+  std::string full;
+  std::string_view number;
+  if (const size_t n = StationNumber(distance, fast)) {
+    number = std::string_view(fast, n);
+  } else if (!std::isfinite(distance)) {
+    // Not a distance: shown as the C library shows it, without a split.
+    FormatToBuffer(full, "%f", {distance});
+    return full;
+  } else {
+    // The number format is the same for every distance: built once.
+    static const std::string format = [] {
+      std::string text;
+      FormatToBuffer(text, "%%0%0d.%0dlf", {8, 3});
+      return text;
+    }();
+    FormatToBuffer(full, format, {distance});
+    number = full;
+  }
+  std::string station(number.size() + 1, '\0');
+  station.resize(StationFromNumber(number, station.data()));
   return station;
 }
+
+namespace {
+
+// The degrees, minutes and seconds of an angle of S arc-seconds, S below
+// 2^31, split in the 32-bit count of whole seconds.
+struct DmsParts {
+  int degrees, minutes;
+  double seconds;
+};
+
+DmsParts SplitSeconds(double S) {
+  const int n = static_cast<int>(S);
+  const int D = n / 3600;
+  const int M = n / 60 - n / 3600 * 60;
+  return {D, M, S - 3600.0 * D - 60.0 * M};
+}
+
+// The degree-minute-second text of an angle into text (room for 32
+// characters), for an angle of less than 2^31 arc-seconds whose seconds
+// are not negative, as the formats of FormatDms give it; 0 for any other.
+size_t DmsText(double angle, char* text) {
+  const double S = std::fabs(angle) * 180 / pi * 3600;
+  if (!(S < 2147483648.0)) return 0;
+  const DmsParts parts = SplitSeconds(S);
+  std::uint64_t units;
+  if (std::signbit(parts.seconds) || !fixed_point::RoundedUnits(parts.seconds, 2, units)) return 0;
+  char* p = text;
+  if (angle < 0) *p++ = '-';
+  p = std::to_chars(p, p + 11, parts.degrees).ptr;  // "%0d": no padding
+  *p++ = 'd';
+  // "%02d": the minutes are 0 to 59.
+  std::memcpy(p, fixed_point::kPairs + parts.minutes * 2, 2);
+  p += 2;
+  *p++ = '\'';
+  p += fixed_point::UnitsLength(units, 2);  // "%0.2lf": no padding
+  fixed_point::WriteUnits(units, 2, p);
+  *p++ = '"';
+  return static_cast<size_t>(p - text);
+}
+
+}  // namespace
 
 std::string FormatDms(double angle) {
   const double a = std::fabs(angle);
@@ -484,13 +381,12 @@ std::string FormatDms(double angle) {
   static const std::string negative = build("-%%0dd%%02d'%%0.%0dlf\"");
   static const std::string positive = build("%%0dd%%02d'%%0.%0dlf\"");
   const std::string& format = angle < 0 ? negative : positive;
+  char fast[32];
+  if (const size_t n = DmsText(angle, fast)) return std::string(fast, n);
   std::string text;
   if (S < 2147483648.0) {
-    const int n = static_cast<int>(S);
-    const int D = n / 3600;
-    const int M = n / 60 - n / 3600 * 60;
-    const double s = S - 3600.0 * D - 60.0 * M;
-    FormatToBuffer(text, format, {D, M, s});
+    const DmsParts parts = SplitSeconds(S);
+    FormatToBuffer(text, format, {parts.degrees, parts.minutes, parts.seconds});
     return text;
   }
   // Beyond the range of a 32-bit count of arc-seconds the same split is
@@ -507,4 +403,53 @@ std::string FormatDms(double angle) {
   const double s = (S - n) + (withinDegree - 60 * M);
   FormatToBuffer(text, angle < 0 ? "-%.0fd%02.0f'%0.2lf\"" : "%.0fd%02.0f'%0.2lf\"", {D, M, s});
   return text;
+}
+
+void Record::Fill(char c, size_t n) {
+  while (n > 0) {
+    if (used == sizeof buffer) Hand();
+    const size_t chunk = n < sizeof buffer - used ? n : sizeof buffer - used;
+    std::memset(buffer + used, c, chunk);
+    used += chunk;
+    n -= chunk;
+  }
+}
+
+Record& Record::Int(int value, int width) {
+  Directive directive;
+  directive.width = width;
+  AppendInt(*this, directive, value);
+  return *this;
+}
+
+Record& Record::Text(std::string_view text, int width) {
+  Directive directive;
+  directive.width = width;
+  Pad(*this, directive, 0, text, false);
+  return *this;
+}
+
+Record& Record::FixedField(double value, int width, int precision) {
+  Directive directive;
+  directive.width = width;
+  directive.precision = precision;
+  AppendFixed(*this, directive, value);
+  return *this;
+}
+
+Record& Record::Station(std::string_view prefix, double distance, int width) {
+  char number[32];
+  const size_t n = prefix.size() <= 16 ? StationNumber(distance, number) : 0;
+  if (n == 0) return Text(std::string(prefix) + FormatStation(distance), width);
+  char text[16 + 33];
+  std::memcpy(text, prefix.data(), prefix.size());
+  const size_t length = prefix.size() + StationFromNumber(std::string_view(number, n), text + prefix.size());
+  return Text(std::string_view(text, length), width);
+}
+
+Record& Record::Dms(double angle, int width) {
+  char text[32];
+  const size_t n = DmsText(angle, text);
+  if (n == 0) return Text(FormatDms(angle), width);
+  return Text(std::string_view(text, n), width);
 }

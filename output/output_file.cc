@@ -2,10 +2,6 @@
 
 #include "model/input_file.h"
 
-namespace {
-constexpr size_t kBufferSize = 1 << 16;
-}
-
 COutputFile::~COutputFile() {
   // Reached without Close only while an exception passes: keep what was
   // written so far.

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "output/format.h"
+#include "output/record.h"
 
 class COutputFile {
  public:
@@ -23,12 +24,23 @@ class COutputFile {
   void Write(std::string_view text);
   // Formats text as FormatToBuffer does and writes it.
   void WriteFormatted(std::string_view format, std::initializer_list<FormatArg> args);
+  // Writes the record that fill(Record&) builds; it ends its own lines.
+  template <typename Fill>
+  void WriteRecord(Fill&& fill) {
+    {
+      Record record(buffer);
+      fill(record);
+    }
+    if (buffer.size() >= kBufferSize) Flush();
+  }
   // Hands what is buffered to the system.
   void Flush();
   // True when every byte was written and the file closed cleanly.
   bool Close();
 
  private:
+  static constexpr size_t kBufferSize = 1 << 16;
+
   std::FILE* file = nullptr;
   std::string buffer;
   bool failed = false;

@@ -7,10 +7,35 @@
 
 namespace {
 
-const char kRowFormat[] =
-    "%10.4lf %10.3lf %8.3lf %8.3lf %1d%15s %16s %15.5lf %15.5lf%15s %16s %15.5lf %15.5lf%15s\n";
+// One row of the axes file, the line or curve that runs from station from
+// to station to. The conversions are, in order:
+// "%10.4lf %10.3lf %8.3lf %8.3lf %1d%15s %16s %15.5lf %15.5lf%15s %16s %15.5lf %15.5lf%15s\n"
+// where the angles are degree-minute-second texts and the stations are
+// written with a "K" in front.
+struct AxesRow {
+  double length, radius, lengthIn, lengthOut;
+  int isCurve;
+  double deflection;
+  double from;
+  Point_2 start;
+  double startAzimuth;
+  double to;
+  Point_2 end;
+  double endAzimuth;
+};
 
-std::string StationText(double s) { return "K" + FormatStation(s); }
+void WriteRow(COutputFile& file, const AxesRow& row) {
+  file.WriteRecord([&](Record& r) {
+    r.Fixed<10, 4>(row.length).Literal(" ").Fixed<10, 3>(row.radius).Literal(" ");
+    r.Fixed<8, 3>(row.lengthIn).Literal(" ").Fixed<8, 3>(row.lengthOut).Literal(" ");
+    r.Int(row.isCurve, 1).Dms(row.deflection, 15).Literal(" ");
+    r.Station("K", row.from, 16).Literal(" ");
+    r.Fixed<15, 5>(row.start.x()).Literal(" ").Fixed<15, 5>(row.start.y()).Dms(row.startAzimuth, 15);
+    r.Literal(" ").Station("K", row.to, 16).Literal(" ");
+    r.Fixed<15, 5>(row.end.x()).Literal(" ").Fixed<15, 5>(row.end.y()).Dms(row.endAzimuth, 15);
+    r.End();
+  });
+}
 
 double Length(const Segment_2& segment) { return std::sqrt(segment.squared_length()); }
 
@@ -31,33 +56,25 @@ bool CAlignment::WriteAxes(const std::filesystem::path& path) const {
                             : static_cast<const CUnitLine&>(first).source();
   file.WriteFormatted("%8s %8s %15.5lf %15.5lf\n", {"K0+000", "K0+000", start.x(), start.y()});
 
-  const std::string zeroAngle = FormatDms(0);
   double s = 0;
   for (const auto& element : elements) {
     if (element->GetType() == UnitType::Curve) {
       const CUnitCurve& curve = static_cast<const CUnitCurve&>(*element);
-      s += curve.lengthIn;
-      const std::string from = StationText(s);
+      const double from = s += curve.lengthIn;
       const double arc = curve.GetArcLength();
-      s += arc;
-      const std::string to = StationText(s);
+      const double to = s += arc;
       s += curve.lengthOut;
-      const Point_2 entry = curve.GetEntryPoint(), exit = curve.GetExitPoint();
-      file.WriteFormatted(
-          kRowFormat, {(arc + curve.lengthIn) + curve.lengthOut, std::sqrt(curve.squared_radius()),
-                       curve.lengthIn, curve.lengthOut, 1, FormatDms(-curve.GetDeflection()), from,
-                       entry.x(), entry.y(), FormatDms(curve.GetEntryAzimuth()), to, exit.x(),
-                       exit.y(), FormatDms(curve.GetExitAzimuth())});
+      WriteRow(file, {(arc + curve.lengthIn) + curve.lengthOut, std::sqrt(curve.squared_radius()),
+                      curve.lengthIn, curve.lengthOut, 1, -curve.GetDeflection(), from,
+                      curve.GetEntryPoint(), curve.GetEntryAzimuth(), to, curve.GetExitPoint(),
+                      curve.GetExitAzimuth()});
     } else if (element->GetType() == UnitType::Line) {
       const CUnitLine& line = static_cast<const CUnitLine&>(*element);
       const double length = Length(line);
-      const std::string from = StationText(s);
+      const double from = s;
       s += length;
-      const std::string to = StationText(s);
-      const std::string azimuth = FormatDms(Azimuth(line.target() - line.source()));
-      file.WriteFormatted(kRowFormat, {length, 0.0, 0.0, 0.0, 0, zeroAngle, from, line.source().x(),
-                                       line.source().y(), azimuth, to, line.target().x(),
-                                       line.target().y(), azimuth});
+      const double azimuth = Azimuth(line.target() - line.source());
+      WriteRow(file, {length, 0.0, 0.0, 0.0, 0, 0.0, from, line.source(), azimuth, s, line.target(), azimuth});
     }
   }
   return file.Close();
@@ -67,8 +84,22 @@ bool CAlignment::WriteGeopak(const std::filesystem::path& path) const {
   if (elements.empty()) return false;
   COutputFile file;
   if (!file.Open(path)) return false;
+  // "HP%23.7lf%17.7lf%17.7lf%17.7lf\n"
   auto point = [&](double station, double azimuth, const Point_2& p) {
-    file.WriteFormatted("HP%23.7lf%17.7lf%17.7lf%17.7lf\n", {station, Gon(azimuth), p.x(), p.y()});
+    file.WriteRecord([&](Record& r) {
+      r.Literal("HP").Fixed<23, 7>(station).Fixed<17, 7>(Gon(azimuth));
+      r.Fixed<17, 7>(p.x()).Fixed<17, 7>(p.y()).End();
+    });
+  };
+  // "EL%6d%17.7lf\n", "EL%6d%17.7lf%17.7lf\n" and
+  // "EL%6d%17.7lf%17.7lf%17.7lf\n": a piece of the given kind and its
+  // one to three measures.
+  auto piece = [&](int kind, std::initializer_list<double> measures) {
+    file.WriteRecord([&](Record& r) {
+      r.Literal("EL").Int(kind, 6);
+      for (double measure : measures) r.Fixed<17, 7>(measure);
+      r.End();
+    });
   };
   double station = 0;
   double endAzimuth = 0;
@@ -80,7 +111,7 @@ bool CAlignment::WriteGeopak(const std::filesystem::path& path) const {
       const double length = std::sqrt(v.squared_length());
       endAzimuth = Azimuth(v);
       point(station, endAzimuth, line.source());
-      file.WriteFormatted("EL%6d%17.7lf\n", {1, length});
+      piece(1, {length});
       station += length;
       end = line.target();
     } else if (element->GetType() == UnitType::Curve) {
@@ -89,16 +120,16 @@ bool CAlignment::WriteGeopak(const std::filesystem::path& path) const {
                          std::sqrt(curve.squared_radius()));
       if (curve.lengthIn > 1e-6) {
         point(station, curve.GetEntrySpiralStartAzimuth(), curve.GetEntrySpiralStart());
-        file.WriteFormatted("EL%6d%17.7lf%17.7lf%17.7lf\n", {3, curve.lengthIn, 0.0, r});
+        piece(3, {curve.lengthIn, 0.0, r});
         station += curve.lengthIn;
       }
       point(station, curve.GetEntryAzimuth(), curve.GetEntryPoint());
       const double arc = curve.GetArcLength();
-      file.WriteFormatted("EL%6d%17.7lf%17.7lf\n", {2, arc, r});
+      piece(2, {arc, r});
       station += arc;
       if (curve.lengthOut > 1e-6) {
         point(station, curve.GetExitAzimuth(), curve.GetExitPoint());
-        file.WriteFormatted("EL%6d%17.7lf%17.7lf%17.7lf\n", {3, curve.lengthOut, r, 0.0});
+        piece(3, {curve.lengthOut, r, 0.0});
         station += curve.lengthOut;
         end = curve.GetExitSpiralEnd();
         endAzimuth = curve.GetExitSpiralEndAzimuth();
