@@ -270,18 +270,54 @@ size_t FormatAppend(std::string& destination, std::string_view format,
 
 namespace {
 
-// The "%08.3lf" text of a distance whose thousandths fit 64 bits, into
-// number (room for 32 characters); 0 for any other distance.
-size_t StationNumber(double distance, char* number) {
+// A distance whose thousandths fit 64 bits, split as its station text
+// shows it: the kilometres, the metres and the thousandths.
+struct StationParts {
+  bool negative;
+  std::uint64_t kilometres;
+  unsigned metres, thousandths;
+  int decimals;   // kept of the three, after the trailing zeros are dropped
+  size_t length;  // of the whole text
+};
+
+bool SplitStation(double distance, StationParts& parts) {
   std::uint64_t units;
-  if (!fixed_point::RoundedUnits(std::fabs(distance), 3, units)) return 0;
-  const bool negative = std::signbit(distance);
-  const size_t length = fixed_point::UnitsLength(units, 3) + (negative ? 1 : 0);
-  const size_t width = length < 8 ? 8 : length;
-  std::memset(number, '0', width);
-  fixed_point::WriteUnits(units, 3, number + width);
-  if (negative) number[0] = '-';
-  return width;
+  if (!fixed_point::RoundedUnits(std::fabs(distance), 3, units)) return false;
+  parts.negative = std::signbit(distance);
+  parts.kilometres = units / 1000000;
+  const unsigned rest = static_cast<unsigned>(units - parts.kilometres * 1000000);
+  parts.metres = rest / 1000;
+  parts.thousandths = rest - parts.metres * 1000;
+  parts.decimals = parts.thousandths == 0 ? 0 : parts.thousandths % 100 == 0 ? 1 : parts.thousandths % 10 == 0 ? 2 : 3;
+  // The "%08.3lf" text has at least eight characters, so its head (all
+  // but the last seven) is the sign and the kilometres, or "0" alone.
+  const size_t head = parts.kilometres > 0 ? fixed_point::DigitCount(parts.kilometres) + (parts.negative ? 1 : 0) : 1;
+  parts.length = head + 1 + 3 + (parts.decimals > 0 ? 1 + static_cast<size_t>(parts.decimals) : 0);
+  return true;
+}
+
+// Writes the text of the parts so that it ends just before last.
+void WriteStation(const StationParts& parts, char* last) {
+  char* first = last - parts.length;
+  if (parts.decimals > 0) {
+    const unsigned kept = parts.thousandths / (parts.decimals == 1 ? 100 : parts.decimals == 2 ? 10 : 1);
+    fixed_point::WriteUnits(kept, 0, last);
+    // The decimals lost leading zeros to the integer digits: put them back.
+    const size_t digits = fixed_point::DigitCount(kept);
+    std::memset(last - parts.decimals, '0', static_cast<size_t>(parts.decimals) - digits);
+    last -= parts.decimals;
+    *--last = '.';
+  }
+  std::memcpy(last - 2, fixed_point::kPairs + (parts.metres % 100) * 2, 2);
+  last[-3] = static_cast<char>('0' + parts.metres / 100);
+  last -= 3;
+  *--last = '+';
+  if (parts.kilometres > 0) {
+    fixed_point::WriteUnits(parts.kilometres, 0, last);
+    if (parts.negative) *first = '-';
+  } else {
+    *first = parts.negative ? '-' : '0';
+  }
 }
 
 // The station text made of the "%08.3lf" text of a distance, into station
@@ -304,25 +340,28 @@ size_t StationFromNumber(std::string_view number, char* station) {
 }  // namespace
 
 std::string FormatStation(double distance) {
-  char fast[32];
+  StationParts parts;
+  if (SplitStation(distance, parts)) {
+    char text[32];
+    WriteStation(parts, text + sizeof text);
+    return std::string(text + sizeof text - parts.length, parts.length);
+  }
+  // Too large for the split above: the general conversion, whose text is
+  // split the same way.
   std::string full;
-  std::string_view number;
-  if (const size_t n = StationNumber(distance, fast)) {
-    number = std::string_view(fast, n);
-  } else if (!std::isfinite(distance)) {
+  if (!std::isfinite(distance)) {
     // Not a distance: shown as the C library shows it, without a split.
     FormatToBuffer(full, "%f", {distance});
     return full;
-  } else {
-    // The number format is the same for every distance: built once.
-    static const std::string format = [] {
-      std::string text;
-      FormatToBuffer(text, "%%0%0d.%0dlf", {8, 3});
-      return text;
-    }();
-    FormatToBuffer(full, format, {distance});
-    number = full;
   }
+  // The number format is the same for every distance: built once.
+  static const std::string format = [] {
+    std::string text;
+    FormatToBuffer(text, "%%0%0d.%0dlf", {8, 3});
+    return text;
+  }();
+  FormatToBuffer(full, format, {distance});
+  const std::string_view number(full);
   std::string station(number.size() + 1, '\0');
   station.resize(StationFromNumber(number, station.data()));
   return station;
@@ -344,27 +383,41 @@ DmsParts SplitSeconds(double S) {
   return {D, M, S - 3600.0 * D - 60.0 * M};
 }
 
-// The degree-minute-second text of an angle into text (room for 32
-// characters), for an angle of less than 2^31 arc-seconds whose seconds
-// are not negative, as the formats of FormatDms give it; 0 for any other.
-size_t DmsText(double angle, char* text) {
+// An angle of less than 2^31 arc-seconds whose seconds are not negative,
+// split as its degree-minute-second text shows it.
+struct DmsText {
+  bool negative;
+  unsigned degrees, minutes;
+  std::uint64_t hundredths;  // of the seconds
+  size_t length;             // of the whole text
+};
+
+bool SplitDms(double angle, DmsText& text) {
   const double S = std::fabs(angle) * 180 / pi * 3600;
-  if (!(S < 2147483648.0)) return 0;
+  if (!(S < 2147483648.0)) return false;
   const DmsParts parts = SplitSeconds(S);
-  std::uint64_t units;
-  if (std::signbit(parts.seconds) || !fixed_point::RoundedUnits(parts.seconds, 2, units)) return 0;
-  char* p = text;
-  if (angle < 0) *p++ = '-';
-  p = std::to_chars(p, p + 11, parts.degrees).ptr;  // "%0d": no padding
-  *p++ = 'd';
-  // "%02d": the minutes are 0 to 59.
-  std::memcpy(p, fixed_point::kPairs + parts.minutes * 2, 2);
-  p += 2;
-  *p++ = '\'';
-  p += fixed_point::UnitsLength(units, 2);  // "%0.2lf": no padding
-  fixed_point::WriteUnits(units, 2, p);
-  *p++ = '"';
-  return static_cast<size_t>(p - text);
+  if (std::signbit(parts.seconds) || !fixed_point::RoundedUnits(parts.seconds, 2, text.hundredths)) return false;
+  text.negative = angle < 0;
+  text.degrees = static_cast<unsigned>(parts.degrees);
+  text.minutes = static_cast<unsigned>(parts.minutes);  // 0 to 59
+  text.length = (text.negative ? 1 : 0) + fixed_point::DigitCount(text.degrees) + 1 + 2 + 1 +
+                fixed_point::UnitsLength(text.hundredths, 2) + 1;
+  return true;
+}
+
+// Writes what the formats of FormatDms make of the parts ("%0d" and
+// "%0.2lf" pad nothing, "%02d" pads the minutes to two digits) so that it
+// ends just before last.
+void WriteDms(const DmsText& text, char* last) {
+  *--last = '"';
+  fixed_point::WriteUnits(text.hundredths, 2, last);
+  last -= fixed_point::UnitsLength(text.hundredths, 2);
+  *--last = '\'';
+  last -= 2;
+  std::memcpy(last, fixed_point::kPairs + text.minutes * 2, 2);
+  *--last = 'd';
+  fixed_point::WriteUnits(text.degrees, 0, last);
+  if (text.negative) last[-static_cast<std::ptrdiff_t>(fixed_point::DigitCount(text.degrees)) - 1] = '-';
 }
 
 }  // namespace
@@ -381,8 +434,12 @@ std::string FormatDms(double angle) {
   static const std::string negative = build("-%%0dd%%02d'%%0.%0dlf\"");
   static const std::string positive = build("%%0dd%%02d'%%0.%0dlf\"");
   const std::string& format = angle < 0 ? negative : positive;
-  char fast[32];
-  if (const size_t n = DmsText(angle, fast)) return std::string(fast, n);
+  DmsText fast;
+  if (SplitDms(angle, fast)) {
+    char text[32];
+    WriteDms(fast, text + sizeof text);
+    return std::string(text + sizeof text - fast.length, fast.length);
+  }
   std::string text;
   if (S < 2147483648.0) {
     const DmsParts parts = SplitSeconds(S);
@@ -416,9 +473,22 @@ void Record::Fill(char c, size_t n) {
 }
 
 Record& Record::Int(int value, int width) {
-  Directive directive;
-  directive.width = width;
-  AppendInt(*this, directive, value);
+  const bool negative = value < 0;
+  const std::uint64_t magnitude = negative ? 0ULL - static_cast<std::uint64_t>(static_cast<long long>(value))
+                                           : static_cast<std::uint64_t>(value);
+  const size_t length = fixed_point::DigitCount(magnitude) + (negative ? 1 : 0);
+  const size_t field = width > 0 && static_cast<size_t>(width) > length ? static_cast<size_t>(width) : length;
+  if (field > kWindow) {
+    Directive directive;
+    directive.width = width;
+    AppendInt(*this, directive, value);
+    return *this;
+  }
+  char* text = Reserve();
+  std::memset(text, ' ', kWindow);
+  fixed_point::WriteUnits(magnitude, 0, text + field);
+  if (negative) text[field - length] = '-';
+  Commit(field);
   return *this;
 }
 
@@ -437,19 +507,33 @@ Record& Record::FixedField(double value, int width, int precision) {
   return *this;
 }
 
+// A text of known length, right-aligned in the width as "%<width>s" puts
+// it, written in place by write(last).
+template <typename Write>
+bool Record::RightAligned(size_t length, int width, Write write) {
+  const size_t field = width > 0 && static_cast<size_t>(width) > length ? static_cast<size_t>(width) : length;
+  if (field > kWindow) return false;
+  char* text = Reserve();
+  std::memset(text, ' ', kWindow);
+  write(text + field);
+  Commit(field);
+  return true;
+}
+
 Record& Record::Station(std::string_view prefix, double distance, int width) {
-  char number[32];
-  const size_t n = prefix.size() <= 16 ? StationNumber(distance, number) : 0;
-  if (n == 0) return Text(std::string(prefix) + FormatStation(distance), width);
-  char text[16 + 33];
-  std::memcpy(text, prefix.data(), prefix.size());
-  const size_t length = prefix.size() + StationFromNumber(std::string_view(number, n), text + prefix.size());
-  return Text(std::string_view(text, length), width);
+  StationParts parts;
+  if (SplitStation(distance, parts) &&
+      RightAligned(prefix.size() + parts.length, width, [&](char* last) {
+        WriteStation(parts, last);
+        std::memcpy(last - parts.length - prefix.size(), prefix.data(), prefix.size());
+      }))
+    return *this;
+  return Text(std::string(prefix) + FormatStation(distance), width);
 }
 
 Record& Record::Dms(double angle, int width) {
-  char text[32];
-  const size_t n = DmsText(angle, text);
-  if (n == 0) return Text(FormatDms(angle), width);
-  return Text(std::string_view(text, n), width);
+  DmsText text;
+  if (SplitDms(angle, text) && RightAligned(text.length, width, [&](char* last) { WriteDms(text, last); }))
+    return *this;
+  return Text(FormatDms(angle), width);
 }
