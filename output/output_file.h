@@ -6,11 +6,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "output/format.h"
-#include "output/record.h"
 
 class COutputFile {
  public:
@@ -24,15 +24,15 @@ class COutputFile {
   void Write(std::string_view text);
   // Formats text as FormatToBuffer does and writes it.
   void WriteFormatted(std::string_view format, std::initializer_list<FormatArg> args);
-  // Writes the record that fill(Record&) builds; it ends its own lines.
-  template <typename Fill>
-  void WriteRecord(Fill&& fill) {
-    {
-      Record record(buffer);
-      fill(record);
-    }
-    if (buffer.size() >= kBufferSize) Flush();
-  }
+  // Writes text whose lines already end in CR LF, as it stands.
+  void WriteBytes(std::string_view text);
+  // Writes the text of blocks [0, count) in their order; format(block,
+  // text) appends the text of one block (its lines ending in CR LF) to an
+  // empty string. A long output is formatted on up to threads threads at
+  // once (0: as many as the machine runs at once), block by block, while
+  // the blocks reach the file in order: the bytes are those of one thread.
+  void WriteBlocks(size_t count, const std::function<void(size_t, std::string&)>& format,
+                   unsigned threads = 0);
   // Hands what is buffered to the system.
   void Flush();
   // True when every byte was written and the file closed cleanly.

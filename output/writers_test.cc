@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "geometry/elements.h"
+#include "output/format.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -168,4 +171,43 @@ TEST(Writers, NothingToWriteOrNowhereToWrite) {
   EXPECT_FALSE(document.WriteAxes("/dev/full"));
   EXPECT_FALSE(document.WriteGeopak("/dev/full"));
 #endif
+}
+
+// A chain long enough to be written in several blocks: each row and record
+// continues where the one before ended, block boundaries included.
+TEST(Writers, LongChainsRunOnAcrossBlocks) {
+  CAlignment document;
+  std::string axes = "1 3000\n", geo;
+  char row[512];
+  double s = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const Point_2 from(1000.0 + 1.25 * i, 2000.0 + (i % 3)), to(1000.0 + 1.25 * (i + 1), 2000.0 + ((i + 1) % 3));
+    AddLine(document, from, to);
+    const double length = std::sqrt(Segment_2(from, to).squared_length());
+    const double azimuth = Azimuth(to - from);
+    const std::string dms = FormatDms(azimuth);
+    const std::string start = "K" + FormatStation(s), end = "K" + FormatStation(s + length);
+    if (i == 0) {
+      std::snprintf(row, sizeof row, "%8s %8s %15.5lf %15.5lf\n", "K0+000", "K0+000", from.x(), from.y());
+      axes += row;
+    }
+    std::snprintf(row, sizeof row,
+                  "%10.4lf %10.3lf %8.3lf %8.3lf %1d%15s %16s %15.5lf %15.5lf%15s %16s %15.5lf %15.5lf%15s\n",
+                  length, 0.0, 0.0, 0.0, 0, FormatDms(0).c_str(), start.c_str(), from.x(), from.y(), dms.c_str(),
+                  end.c_str(), to.x(), to.y(), dms.c_str());
+    axes += row;
+    std::snprintf(row, sizeof row, "HP%23.7lf%17.7lf%17.7lf%17.7lf\nEL%6d%17.7lf\n", s, azimuth / pi * 200, from.x(),
+                  from.y(), 1, length);
+    geo += row;
+    s += length;
+    if (i == 2999) {
+      std::snprintf(row, sizeof row, "LHP%22.7lf%17.7lf%17.7lf%17.7lf\n", s, azimuth / pi * 200, to.x(), to.y());
+      geo += row;
+    }
+  }
+  ScratchDir dir;
+  ASSERT_TRUE(document.WriteAxes(dir.path() / "long.axes"));
+  ASSERT_TRUE(document.WriteGeopak(dir.path() / "long.geo"));
+  EXPECT_EQ(ReadBytes(dir.path() / "long.axes"), WithCrLf(axes));
+  EXPECT_EQ(ReadBytes(dir.path() / "long.geo"), WithCrLf(geo));
 }
