@@ -28,9 +28,8 @@ class COutputFile {
   void WriteBytes(std::string_view text);
   // Writes the text of blocks [0, count) in their order; format(block,
   // text) appends the text of one block (its lines ending in CR LF) to an
-  // empty string. A long output is formatted on up to threads threads at
-  // once (0: as many as the machine runs at once), block by block, while
-  // the blocks reach the file in order: the bytes are those of one thread.
+  // empty string. A long output is formatted on worker threads, as
+  // FormatBlocksInOrder does; the bytes are those of one thread.
   void WriteBlocks(size_t count, const std::function<void(size_t, std::string&)>& format,
                    unsigned threads = 0);
   // Hands what is buffered to the system.
