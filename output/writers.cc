@@ -119,12 +119,10 @@ struct PieceStations {
 
 constexpr double kShortestSpiral = 1e-6;
 
-double LineLength(const CUnitLine& line) { return std::sqrt((line.target() - line.source()).squared_length()); }
-
 PieceStations AdvancePieces(const CUnitBase& element, double& station) {
   PieceStations stations{station, station, station};
   if (element.GetType() == UnitType::Line) {
-    station += LineLength(static_cast<const CUnitLine&>(element));
+    station += Length(static_cast<const CUnitLine&>(element));
   } else if (element.GetType() == UnitType::Curve) {
     const CUnitCurve& curve = static_cast<const CUnitCurve&>(element);
     if (curve.lengthIn > kShortestSpiral) station += curve.lengthIn;
@@ -156,7 +154,7 @@ void WritePieces(Record& r, const CUnitBase& element, double& station) {
   if (element.GetType() == UnitType::Line) {
     const CUnitLine& line = static_cast<const CUnitLine&>(element);
     WritePoint(r, stations.body, Azimuth(line.target() - line.source()), line.source());
-    WritePiece(r, 1, {LineLength(line)});
+    WritePiece(r, 1, {Length(line)});
   } else if (element.GetType() == UnitType::Curve) {
     const CUnitCurve& curve = static_cast<const CUnitCurve&>(element);
     const double radius =
