@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -34,11 +35,23 @@ class Workers {
   // Strings for the jobs' blocks, free to the job that holds the claim.
   std::vector<std::string>& Texts() { return texts; }
 
-  // Runs task(lane) for lanes [0, lanes) on as many threads, started when
-  // first needed, and returns at once; Wait waits for every lane to end.
+  // Starts threads until there are lanes of them, as far as the system
+  // allows; returns how many there are.
+  size_t Provide(size_t lanes) {
+    std::lock_guard<std::mutex> lock(mutex);
+    try {
+      while (threads.size() < lanes) threads.emplace_back([this] { Loop(); });
+    } catch (const std::system_error&) {
+      // No more threads for now: the job makes do with those there are.
+    }
+    return std::min(lanes, threads.size());
+  }
+
+  // Runs task(lane) for lanes [0, lanes), at most as many as Provide
+  // returned, each on a thread of its own, and returns at once; Wait waits
+  // for every lane to end.
   void Start(size_t lanes, const std::function<void(size_t)>& task) {
     std::lock_guard<std::mutex> lock(mutex);
-    while (threads.size() < lanes) threads.emplace_back([this] { Loop(); });
     job = &task;
     laneCount = lanes;
     nextLane = 0;
@@ -185,9 +198,14 @@ void FormatBlocksInOrder(size_t count, unsigned threads,
   if (threads == 0) threads = std::thread::hardware_concurrency();
   const size_t lanes = std::min<size_t>(std::min(std::max(threads, 1u), kMostThreads), count);
   std::unique_lock<std::mutex> claim;
-  if (lanes > 1) claim = Workers::Shared().Claim();
-  if (!claim.owns_lock()) {
-    // One thread, or the workers are busy with another output.
+  size_t provided = 0;
+  if (lanes > 1) {
+    claim = Workers::Shared().Claim();
+    if (claim.owns_lock()) provided = Workers::Shared().Provide(lanes);
+  }
+  if (provided < 2) {
+    // One thread, or the workers are busy with another output, or no
+    // thread could be started.
     std::string text;
     for (size_t block = 0; block < count; ++block) {
       text.clear();
@@ -197,9 +215,9 @@ void FormatBlocksInOrder(size_t count, unsigned threads,
     return;
   }
   Workers& workers = Workers::Shared();
-  BlockPipeline pipeline(count, lanes, format, workers.Texts());
+  BlockPipeline pipeline(count, provided, format, workers.Texts());
   const std::function<void(size_t)> task = [&pipeline](size_t lane) { pipeline.Work(lane); };
-  workers.Start(lanes, task);
+  workers.Start(provided, task);
   try {
     pipeline.Drain(write);
   } catch (...) {
