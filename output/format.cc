@@ -78,25 +78,28 @@ void PutUnits(Record& out, const Directive& directive, char sign, std::uint64_t 
 }
 
 void AppendInt(Record& out, const Directive& directive, long long value) {
-  char digits[24];
-  unsigned long long magnitude =
+  const unsigned long long magnitude =
       value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
-  std::string_view body(digits, static_cast<size_t>(end - digits));
-  std::string zeros;
-  if (directive.precision >= 0) {
-    if (directive.precision == 0 && magnitude == 0) body = std::string_view();
-    if (body.size() < static_cast<size_t>(directive.precision)) {
-      zeros.assign(static_cast<size_t>(directive.precision) - body.size(), '0');
-      zeros += body;
-      body = zeros;
-    }
-    Directive noZeros = directive;
-    noZeros.zero = false;
-    Pad(out, noZeros, SignOf(value < 0, directive), body, true);
+  if (directive.precision < 0) {
+    // The digits of an integer are those of a fixed-point number without
+    // decimals, padded the same way.
+    PutUnits(out, directive, SignOf(value < 0, directive), magnitude, 0);
     return;
   }
-  Pad(out, directive, SignOf(value < 0, directive), body, true);
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  std::string_view body(digits, static_cast<size_t>(end - digits));
+  // A precision is the least number of digits, and turns the zero flag off.
+  std::string zeros;
+  if (directive.precision == 0 && magnitude == 0) body = std::string_view();
+  if (body.size() < static_cast<size_t>(directive.precision)) {
+    zeros.assign(static_cast<size_t>(directive.precision) - body.size(), '0');
+    zeros += body;
+    body = zeros;
+  }
+  Directive noZeros = directive;
+  noZeros.zero = false;
+  Pad(out, noZeros, SignOf(value < 0, directive), body, true);
 }
 
 void AppendFixed(Record& out, const Directive& directive, double value) {
@@ -270,6 +273,15 @@ size_t FormatAppend(std::string& destination, std::string_view format,
 
 namespace {
 
+// The text of the given length that write(last) writes so that it ends just
+// before last.
+template <typename Write>
+std::string TextWrittenBy(size_t length, Write write) {
+  std::string text(length, '\0');
+  write(text.data() + length);
+  return text;
+}
+
 // A distance whose thousandths fit 64 bits, split as its station text
 // shows it: the kilometres, the metres and the thousandths.
 struct StationParts {
@@ -341,11 +353,7 @@ size_t StationFromNumber(std::string_view number, char* station) {
 
 std::string FormatStation(double distance) {
   StationParts parts;
-  if (SplitStation(distance, parts)) {
-    char text[32];
-    WriteStation(parts, text + sizeof text);
-    return std::string(text + sizeof text - parts.length, parts.length);
-  }
+  if (SplitStation(distance, parts)) return TextWrittenBy(parts.length, [&](char* last) { WriteStation(parts, last); });
   // Too large for the split above: the general conversion, whose text is
   // split the same way.
   std::string full;
@@ -423,6 +431,8 @@ void WriteDms(const DmsText& text, char* last) {
 }  // namespace
 
 std::string FormatDms(double angle) {
+  DmsText fast;
+  if (SplitDms(angle, fast)) return TextWrittenBy(fast.length, [&](char* last) { WriteDms(fast, last); });
   const double a = std::fabs(angle);
   const double S = a * 180 / pi * 3600;
   // The two formats, by the sign of the angle, are built once.
@@ -434,12 +444,6 @@ std::string FormatDms(double angle) {
   static const std::string negative = build("-%%0dd%%02d'%%0.%0dlf\"");
   static const std::string positive = build("%%0dd%%02d'%%0.%0dlf\"");
   const std::string& format = angle < 0 ? negative : positive;
-  DmsText fast;
-  if (SplitDms(angle, fast)) {
-    char text[32];
-    WriteDms(fast, text + sizeof text);
-    return std::string(text + sizeof text - fast.length, fast.length);
-  }
   std::string text;
   if (S < 2147483648.0) {
     const DmsParts parts = SplitSeconds(S);
@@ -473,22 +477,9 @@ void Record::Fill(char c, size_t n) {
 }
 
 Record& Record::Int(int value, int width) {
-  const bool negative = value < 0;
-  const std::uint64_t magnitude = negative ? 0ULL - static_cast<std::uint64_t>(static_cast<long long>(value))
-                                           : static_cast<std::uint64_t>(value);
-  const size_t length = fixed_point::DigitCount(magnitude) + (negative ? 1 : 0);
-  const size_t field = width > 0 && static_cast<size_t>(width) > length ? static_cast<size_t>(width) : length;
-  if (field > kWindow) {
-    Directive directive;
-    directive.width = width;
-    AppendInt(*this, directive, value);
-    return *this;
-  }
-  char* text = Reserve();
-  std::memset(text, ' ', kWindow);
-  fixed_point::WriteUnits(magnitude, 0, text + field);
-  if (negative) text[field - length] = '-';
-  Commit(field);
+  Directive directive;
+  directive.width = width;
+  AppendInt(*this, directive, value);
   return *this;
 }
 

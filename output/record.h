@@ -111,21 +111,6 @@ VELMARO_INLINE size_t UnitsLength(std::uint64_t units, int precision) {
   return whole + (precision > 0 ? decimals + 1 : 0);
 }
 
-constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-
-// The eight decimal digits of value (below 10^8), leading zeros included,
-// as the bytes of a 64-bit word in the order of memory, on a little-endian
-// machine. The digits are split in parallel: the two halves of four
-// digits, then the pairs, then the single digits.
-VELMARO_INLINE std::uint64_t EightDigits(std::uint32_t value) {
-  std::uint64_t x = value / 10000 | static_cast<std::uint64_t>(value % 10000) << 32;
-  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007FULL;
-  x = ((x - hundreds * 100) << 16) | hundreds;
-  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000FULL;
-  x = ((x - tens * 10) << 8) | tens;
-  return x | 0x3030303030303030ULL;
-}
-
 inline constexpr char kPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -261,32 +246,6 @@ VELMARO_INLINE Record& Record::Fixed(double value) {
   std::uint64_t units;
   if (fixed_point::RoundedUnits(std::fabs(value), Precision, units)) {
     const bool negative = std::signbit(value);
-    if constexpr (fixed_point::kLittleEndian && Precision >= 1 && Precision <= 8 && Width >= Precision + 9) {
-      // A field wide enough for eight whole digits and the decimals: both
-      // parts are stored as eight-digit words, the whole part's leading
-      // zeros turned into spaces.
-      constexpr std::uint64_t kScale = fixed_point::kPowersOfTen[Precision];
-      const std::uint64_t whole = units / kScale;
-      const size_t digits = fixed_point::DigitCount(whole);
-      const size_t length = digits + 1 + Precision + (negative ? 1 : 0);
-      if (whole < 100000000 && length <= static_cast<size_t>(Width)) {
-        char* field = Reserve();
-        std::memset(field, ' ', Width);
-        char* last = field + Width;
-        // The fraction's leading zeros land where the point and the whole
-        // part go next.
-        const std::uint64_t fraction = fixed_point::EightDigits(static_cast<std::uint32_t>(units - whole * kScale));
-        std::memcpy(last - 8, &fraction, 8);
-        const std::uint64_t zeros = (1ULL << (8 * (8 - digits))) - 1;  // the leading bytes
-        const std::uint64_t integer =
-            fixed_point::EightDigits(static_cast<std::uint32_t>(whole)) - (0x1010101010101010ULL & zeros);
-        std::memcpy(last - Precision - 9, &integer, 8);
-        last[-Precision - 1] = '.';
-        if (negative) field[Width - length] = '-';
-        Commit(Width);
-        return *this;
-      }
-    }
     const size_t length = fixed_point::UnitsLength(units, Precision) + (negative ? 1 : 0);
     if (length <= static_cast<size_t>(Width)) {
       char* field = Reserve();
