@@ -1,8 +1,7 @@
 #include "app/generation.h"
 
-#include "app/messages.h"
-#include "model/alignment.h"
-#include "model/input_file.h"
+#include "app/alignment.h"
+#include "base/files.h"
 
 namespace {
 
@@ -22,9 +21,9 @@ std::filesystem::path GeoPathFor(const std::filesystem::path& input) {
   return WithSuffix(input, ".geo");
 }
 
-GenerationResult RunGeneration(const GenerationInputs& inputs) {
+GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& window) {
   GenerationResult result;
-  CAlignment document;
+  CAlignment document(window);
   if (!document.Load(inputs.inputPath) || !document.FitCurves() || !document.BuildElements())
     return result;
   result.inputOk = true;
@@ -37,10 +36,9 @@ GenerationResult RunGeneration(const GenerationInputs& inputs) {
   };
   if (inputs.axesWanted) record(document.WriteAxes(inputs.axesPath), inputs.axesPath);
   if (inputs.geoWanted) record(document.WriteGeopak(inputs.geoPath), inputs.geoPath);
-  const std::string text = Format(LoadText(111), {result.successCount, successList,
-                                                  result.failureCount, failureList});
-  const std::string caption = mainWindow ? mainWindow->GetTitle() : std::string();
-  if (mainWindow) mainWindow->ShowBox(BoxKind::Information, text, caption);
+  const std::string text = FormatText(window.LoadText(Message::Summary),
+                                      {result.successCount, successList, result.failureCount, failureList});
+  window.ShowBox(BoxKind::Information, text, window.GetTitle());
   return result;
 }
 

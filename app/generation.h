@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "app/messages.h"
+
 struct GenerationInputs {
   std::filesystem::path inputPath;
   std::filesystem::path axesPath;
@@ -19,8 +21,8 @@ struct GenerationResult {
   int failureCount = 0;
 };
 
-// Runs one generation; every box goes through mainWindow.
-GenerationResult RunGeneration(const GenerationInputs& inputs);
+// Runs one generation; every box goes through window.
+GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& window);
 
 // The two output paths of an input: its whole path with a suffix.
 std::filesystem::path AxesPathFor(const std::filesystem::path& input);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/alignment.h"
 #include "app/messages.h"
-#include "model/alignment.h"
+#include "base/files.h"
+#include "tests/recording_window.h"
 #include "tests/test_support.h"
 
 TEST(Catalogue, TwelveNumberedTexts) {
@@ -29,9 +31,9 @@ TEST(FormatText, PlaceholdersInOrder) {
 
 TEST(ErrorCaption, AtMostTwentyNineCharacters) {
   RecordingWindow window("线路设计程序线路设计程序线路设计程序线路设计程序线路设计程序");
-  EXPECT_EQ(ErrorCaption(), "线路设计程序线路设计程序线路设计程序线路设计程序线路设计程");
+  EXPECT_EQ(ErrorCaption(window), "线路设计程序线路设计程序线路设计程序线路设计程序线路设计程");
   window.title = "Velmaro";
-  EXPECT_EQ(ErrorCaption(), "Velmaro");
+  EXPECT_EQ(ErrorCaption(window), "Velmaro");
 }
 
 namespace {
@@ -70,7 +72,7 @@ TEST(RunGeneration, SummaryLists) {
     run.inputs.geoWanted = c.geo;
     if (c.axesFails) run.inputs.axesPath = run.dir.path() / "missing" / "a.txt.axes";
     RecordingWindow window(title);
-    GenerationResult result = RunGeneration(run.inputs);
+    GenerationResult result = RunGeneration(run.inputs, window);
     EXPECT_TRUE(result.inputOk);
     EXPECT_EQ(result.successCount, c.written);
     EXPECT_EQ(result.failureCount, c.failed);
@@ -94,12 +96,46 @@ TEST(RunGeneration, AnInputErrorShowsOneBoxAndTouchesNoOutput) {
     RunFixture run(bytes);
     run.dir.Write("a.txt.axes", "old axes");
     RecordingWindow window;
-    GenerationResult result = RunGeneration(run.inputs);
+    GenerationResult result = RunGeneration(run.inputs, window);
     EXPECT_FALSE(result.inputOk);
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].kind, BoxKind::Error);
     EXPECT_EQ(ReadBytes(run.inputs.axesPath), "old axes");
     EXPECT_FALSE(std::filesystem::exists(run.inputs.geoPath));
+  }
+}
+
+// Each document operation that fails shows one error box with the text of
+// its error and the caption cut from the window's title.
+TEST(CAlignment, EachFailingOperationShowsOneBoxWithItsText) {
+  ScratchDir dir;
+  const std::filesystem::path missing = dir.path() / std::filesystem::u8path("线路/方案一.txt");
+  struct Case {
+    const char* bytes;  // nullptr: the missing file
+    const char* text;
+  } cases[] = {
+      {nullptr, "打开文件失败："},
+      {"\n\nXY 1 2\n", "不正确的关键字，错误行号：3，程序不能正确生成！"},
+      {"//1\n//2\n//3\n//4\nJD 1\n", "交点坐标数据格式错误，错误行号：5，程序不能正确生成！"},
+      {"QD 0 0\n,,\n", "无有效数据，错误行号：2，程序不能正确生成！"},
+      {"QD 0 0 1\n", "有多余数据，请退出并检查交点坐标数据，错误行号：1，程序不能正确生成！"},
+      {"", "无交点数据，程序不能正确生成！ "},
+      {"QD 0 0\n", "只有一个起点 数据，程序不能正确生成！"},
+      {"QD 0 0\nJD 500 0 100\nZD 1000 0\n", "1号交点处无解，程序不能正确生成！"},
+      {"QD 0 0\nJD 0 1000 300 60 60\nZD 173.648178 1984.807753\n", "1号交点处无解，程序不能正确生成！"},
+      {"QD 0 0\nCE 150 100 -100\nCE 300 100 100\nZD 500 0\n", "2号切线 无解，程序不能正确生成！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    RecordingWindow window("A title that is longer than twenty-nine characters");
+    CAlignment document(window);
+    const std::filesystem::path input = c.bytes ? dir.Write("a.txt", c.bytes) : missing;
+    const bool ok = document.Load(input) && document.FitCurves() && document.BuildElements();
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].kind, BoxKind::Error);
+    EXPECT_EQ(window.boxes[0].text, c.bytes ? std::string(c.text) : c.text + PathText(missing));
+    EXPECT_EQ(window.boxes[0].caption, "A title that is longer than t");
   }
 }
 

@@ -8,7 +8,7 @@
 #include "kit/file_dialog.h"
 #include "kit/module.h"
 #include "kit/window.h"
-#include "model/alignment.h"
+#include "base/files.h"
 #include "res/resource.h"
 
 namespace {
@@ -23,9 +23,7 @@ void SetChecked(HWND check, bool checked) {
 
 CMainDlg::CMainDlg() : kit::CDialogImpl(IDD_MAINDLG) {}
 
-CMainDlg::~CMainDlg() {
-  if (mainWindow == &reporting) mainWindow = nullptr;
-}
+CMainDlg::~CMainDlg() = default;
 
 bool CMainDlg::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
   if (message == WM_INITDIALOG) {
@@ -87,7 +85,6 @@ BOOL CMainDlg::OnInitDialog() {
   EnableWindow(geoCheck, FALSE);
 
   reporting.Attach(window);
-  mainWindow = &reporting;
   return TRUE;
 }
 
@@ -104,7 +101,7 @@ LRESULT CMainDlg::OnGenerate() {
   inputs.axesWanted = IsChecked(axesCheck);
   inputs.geoPath = std::filesystem::path(geoPath);
   inputs.geoWanted = IsChecked(geoCheck);
-  RunGeneration(inputs);
+  RunGeneration(inputs, reporting);
   return 0;
 }
 
@@ -138,7 +135,7 @@ LRESULT CMainDlg::OnGeoCheck() {
 void CMainDlg::OnOutputCheck(HWND check, const std::wstring& path) {
   if (IsChecked(check) && FileExists(std::filesystem::path(path))) {
     const std::string text =
-        Format(LoadText(112), {PathText(std::filesystem::path(path))});
+        FormatText(reporting.LoadText(Message::Overwrite), {PathText(std::filesystem::path(path))});
     if (reporting.ShowBox(BoxKind::Question, text, reporting.GetTitle()) != kIdYes)
       SetChecked(check, false);
   }

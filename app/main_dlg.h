@@ -18,6 +18,8 @@ class CMainDlg : public kit::CDialogImpl {
  protected:
   bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
                             LRESULT& result) override;
+  // The window through which the dialog and its runs show their boxes.
+  const CMainWindow& Reporting() const { return reporting; }
 
  private:
   BOOL OnInitDialog();
@@ -38,7 +40,6 @@ class CMainDlg : public kit::CDialogImpl {
   std::wstring inputPath;
   std::wstring axesPath;
   std::wstring geoPath;
-  // What mainWindow points to while the dialog exists.
   CWinMainWindow reporting;
 };
 

@@ -1,9 +1,5 @@
 #include "app/messages.h"
 
-#include <charconv>
-
-CMainWindow* mainWindow = nullptr;
-
 namespace {
 
 const CatalogueEntry kCatalogue[] = {
@@ -34,50 +30,31 @@ std::string CatalogueText(int id) {
   return std::string();
 }
 
-std::string FormatText(std::string_view pattern, std::initializer_list<TextArg> args) {
-  std::string out;
-  out.reserve(pattern.size() + 64);
-  const TextArg* next = args.begin();
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    char c = pattern[i];
-    if (c != '%' || i + 1 == pattern.size()) {
-      out += c;
-      continue;
-    }
-    char conversion = pattern[i + 1];
-    if (conversion == '%') {
-      out += '%';
-      ++i;
-    } else if (conversion == 's' || conversion == 'd') {
-      ++i;
-      if (next == args.end()) continue;
-      const TextArg& arg = *next++;
-      if (arg.isText) {
-        out += arg.text;
-      } else {
-        char digits[16];
-        auto result = std::to_chars(digits, digits + sizeof digits, arg.number);
-        out.append(digits, result.ptr);
-      }
-    } else {
-      out += c;
-    }
-  }
-  return out;
+std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg> args) {
+  return Format(pattern, args);
 }
 
-std::string ErrorCaption() {
-  std::string title = mainWindow ? mainWindow->GetTitle() : std::string();
+std::string ErrorCaption(const CMainWindow& window) {
+  std::string title = window.GetTitle();
   title.resize(Utf8Prefix(title, 29));
   return title;
 }
 
-void ShowError(const std::string& text, const std::string& caption) {
-  if (mainWindow) mainWindow->ShowBox(BoxKind::Error, text, caption);
+std::string ErrorText(const CMainWindow& window, const Error& error) {
+  const std::string text = window.LoadText(error.message);
+  switch (error.message) {
+    case Message::OpenFailed:
+      return FormatText("%s：%s", {text, error.path});
+    case Message::FaultyLine:
+      return FormatText(text, {window.LoadText(error.cause), static_cast<long long>(error.number)});
+    case Message::CornerWithoutSolution:
+    case Message::TangentWithoutSolution:
+      return FormatText(text, {static_cast<long long>(error.number)});
+    default:
+      return text;
+  }
 }
 
-std::string LoadText(int id) { return mainWindow ? mainWindow->LoadText(id) : CatalogueText(id); }
-
-std::string Format(std::string_view pattern, std::initializer_list<TextArg> args) {
-  return mainWindow ? mainWindow->Format(pattern, args) : FormatText(pattern, args);
+void ShowError(CMainWindow& window, const Error& error, const std::string& caption) {
+  window.ShowBox(BoxKind::Error, ErrorText(window, error), caption);
 }

@@ -387,7 +387,7 @@ class CMainProbe : public CMainDlg {
     if (message == WM_INITDIALOG) {
       bigIcon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0));
       smallIcon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
-      title = mainWindow ? mainWindow->GetTitle() : "";
+      title = Reporting().GetTitle();
       generateEnabled = IsWindowEnabled(GetDlgItem(IDOK));
       axesEnabled = IsWindowEnabled(GetDlgItem(IDC_AXES_CHECK));
       geoEnabled = IsWindowEnabled(GetDlgItem(IDC_GEO_CHECK));
@@ -408,8 +408,6 @@ TEST(MainDialog, InitialisationAndClose) {
     EXPECT_FALSE(dialog.axesEnabled);
     EXPECT_FALSE(dialog.geoEnabled);
   }
-  // The main window is forgotten with the dialog.
-  EXPECT_EQ(mainWindow, nullptr);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ add_library(velmaro_win STATIC
   app/main_dlg.cc
   app/win_window.cc
 )
-target_link_libraries(velmaro_win PUBLIC velmaro_core velmaro_kit PRIVATE velmaro_warnings)
+target_link_libraries(velmaro_win PUBLIC velmaro_app velmaro_kit PRIVATE velmaro_warnings)
 
 add_executable(velmaro WIN32 app/win_main.cc ${VELMARO_RC})
 target_include_directories(velmaro PRIVATE ${PROJECT_SOURCE_DIR}/res ${VELMARO_RES_OUT})
@@ -98,7 +98,7 @@ function(velmaro_windows_tests)
   # windows. A shell fixture prepares its files (and the console build's
   # outputs of every example for comparison) and cleans up after it.
   add_executable(velmaro_driver tests/windows/driver_test.cc)
-  target_link_libraries(velmaro_driver PRIVATE velmaro_core velmaro_kit velmaro_warnings
+  target_link_libraries(velmaro_driver PRIVATE velmaro_app velmaro_kit velmaro_warnings
                         GTest::gtest)
   add_dependencies(velmaro_driver velmaro)
   set(work ${CMAKE_BINARY_DIR}/e2e)

@@ -9,8 +9,8 @@
 
 #include "app/generation.h"
 #include "app/messages.h"
+#include "base/files.h"
 #include "console/console_window.h"
-#include "model/alignment.h"
 
 namespace {
 
@@ -47,12 +47,13 @@ struct Options {
 };
 
 // Whether the output at path is to be written.
-bool Wanted(const std::filesystem::path& path, const Options& options, bool interactive) {
+bool Wanted(const std::filesystem::path& path, const Options& options, bool interactive,
+            CMainWindow& window) {
   if (!FileExists(path)) return true;
   if (options.overwrite) return true;
   if (interactive) {
-    std::string text = Format(LoadText(112), {PathText(path)});
-    return mainWindow->ShowBox(BoxKind::Question, text, mainWindow->GetTitle()) == kIdYes;
+    std::string text = FormatText(window.LoadText(Message::Overwrite), {PathText(path)});
+    return window.ShowBox(BoxKind::Question, text, window.GetTitle()) == kIdYes;
   }
   std::fprintf(stderr, "Velmaro: %s exists and is left alone (--overwrite writes it)\n",
                PathText(path).c_str());
@@ -96,20 +97,18 @@ int main(int argc, char** argv) {
 
   const bool interactive = isatty(STDIN_FILENO) != 0;
   CConsoleWindow window(stdout, stderr, stdin);
-  mainWindow = &window;
   bool inputFailed = false, outputFailed = false;
   for (const std::string& file : options.files) {
     GenerationInputs inputs;
     inputs.inputPath = file;
     inputs.axesPath = AxesPathFor(inputs.inputPath);
     inputs.geoPath = GeoPathFor(inputs.inputPath);
-    inputs.axesWanted = options.axes && Wanted(inputs.axesPath, options, interactive);
-    inputs.geoWanted = options.geo && Wanted(inputs.geoPath, options, interactive);
-    GenerationResult result = RunGeneration(inputs);
+    inputs.axesWanted = options.axes && Wanted(inputs.axesPath, options, interactive, window);
+    inputs.geoWanted = options.geo && Wanted(inputs.geoPath, options, interactive, window);
+    GenerationResult result = RunGeneration(inputs, window);
     if (!result.inputOk) inputFailed = true;
     if (result.failureCount > 0) outputFailed = true;
   }
-  mainWindow = nullptr;
   if (inputFailed) return 1;
   if (outputFailed) return 3;
   return 0;

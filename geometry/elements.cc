@@ -61,24 +61,28 @@ double CUnitCurve::GetExitSpiralEndAzimuth() const {
   return Azimuth(Unit((o * tau + angleOut) + (o * pi) * 0.5));
 }
 
-double CUnitCurve::ArcAngle() const {
+double CUnitCurve::GetArcAngle() const {
   double d = angleOut - angleIn;
   if (d < 0) d += 2 * pi;
   if (orientation() == CGAL::COUNTERCLOCKWISE)
     d += 0.0;
   else
     d += -2 * pi;
+  // Ends that meet give an arc of no length, never a full circle.
+  if (std::fabs(std::fabs(d) - 2 * pi) <= 1e-9) d = 0;
   return d;
 }
 
-double CUnitCurve::GetArcLength() const { return Radius() * std::fabs(ArcAngle()); }
+double CUnitCurve::GetArcLength() const { return Radius() * std::fabs(GetArcAngle()); }
 
 double CUnitCurve::GetDeflection() const {
   const double R = Radius();
   if (R < 1e-6) return 0;
   const double tau = SpiralAngle(R, lengthOut) + SpiralAngle(R, lengthIn);
-  const double g = ArcAngle();
-  return g > 0 ? g + tau : g - tau;
+  const double g = GetArcAngle();
+  // An arc of no length turns with the circle.
+  if (g > 0 || (g == 0 && Sense() > 0)) return g + tau;
+  return g - tau;
 }
 
 double Azimuth(const Vector_2& v) {

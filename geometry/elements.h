@@ -3,8 +3,8 @@
 #ifndef VELMARO_GEOMETRY_ELEMENTS_H
 #define VELMARO_GEOMETRY_ELEMENTS_H
 
-#include "geometry/kernel.h"
-#include "model/alignment.h"
+#include "model/kernel.h"
+#include "model/records.h"
 
 class CUnitLine : public Segment_2, public CUnitBase {
  public:
@@ -25,6 +25,9 @@ class CUnitCurve : public Circle_2, public CUnitBase {
   double GetEntryAzimuth() const;
   double GetExitAzimuth() const;
   double GetExitSpiralEndAzimuth() const;
+  // The signed angle of the circular arc from angleIn to angleOut in the
+  // sense of travel; an arc within 1e-9 of a full turn counts as none.
+  double GetArcAngle() const;
   // Length of the circular arc, spirals not included.
   double GetArcLength() const;
   // Signed change of direction over the element, spirals included;
@@ -39,8 +42,6 @@ class CUnitCurve : public Circle_2, public CUnitBase {
  private:
   double Radius() const;
   double Sense() const;
-  // The signed arc angle from angleIn to angleOut in the sense of travel.
-  double ArcAngle() const;
 };
 
 // Azimuth of a direction: from +y turning clockwise toward +x, in [0, 2*pi].

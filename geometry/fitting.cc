@@ -1,10 +1,10 @@
-// Placing the curve centre at every intersection point.
+#include "geometry/fitting.h"
+
 #include <boost/variant/get.hpp>
 #include <cmath>
 
 #include <CGAL/intersections.h>
 
-#include "app/messages.h"
 #include "geometry/elements.h"
 
 namespace {
@@ -18,10 +18,10 @@ double SideOffset(double R, double length) {
 
 }  // namespace
 
-bool IntersectionPoint::FitCentre(const IntersectionPoint& prev, const IntersectionPoint& next) {
-  if (kind == PointKind::Centre) return true;
+bool FitCentre(IntersectionPoint& record, const IntersectionPoint& prev, const IntersectionPoint& next) {
+  if (record.kind == PointKind::Centre) return true;
   const Circle_2 previous = ShiftedCircle(prev, prev.lengthOut);
-  const Circle_2 corner(point, 0, CGAL::COUNTERCLOCKWISE);
+  const Circle_2 corner(record.point, 0, CGAL::COUNTERCLOCKWISE);
   const Circle_2 following = next.kind == PointKind::Centre
                                  ? ShiftedCircle(next, next.lengthIn)
                                  : Circle_2(next.point, 0, CGAL::CLOCKWISE);
@@ -30,36 +30,32 @@ bool IntersectionPoint::FitCentre(const IntersectionPoint& prev, const Intersect
   if (!DirectedTangent(corner, following, outgoing)) return false;
   Line_2 legIn(incoming.source(), incoming.target());
   Line_2 legOut(outgoing.source(), outgoing.target());
-  OffsetLine(legIn, -SideOffset(radius, lengthIn));
-  OffsetLine(legOut, -SideOffset(radius, lengthOut));
+  OffsetLine(legIn, -SideOffset(record.radius, record.lengthIn));
+  OffsetLine(legOut, -SideOffset(record.radius, record.lengthOut));
   const auto crossing = CGAL::intersection(legIn, legOut);
   if (!crossing) return false;
   const Point_2* centre = boost::get<Point_2>(&*crossing);
   if (!centre) return false;
-  point = *centre;
-  kind = PointKind::Centre;
+  record.point = *centre;
+  record.kind = PointKind::Centre;
   return true;
 }
 
-bool CAlignment::FitCurves() {
-  const std::string caption = ErrorCaption();
+std::optional<Error> FitCurves(std::vector<IntersectionPoint>& points) {
   try {
-    if (points.empty()) throw 104;
+    if (points.empty()) throw Message::NoPoints;
     points.front().kind = PointKind::Centre;
     points.front().radius = 0;
-    if (points.size() == 1) throw 108;
+    if (points.size() == 1) throw Message::SinglePoint;
   } catch (int n) {
-    ShowError(LoadText(n), caption);
-    return false;
+    return Error{n, 0, 0, {}};
   }
   const size_t n = points.size();
   for (size_t i = 1; i + 1 < n; ++i) {
-    if (!points[i].FitCentre(points[i - 1], points[i + 1])) {
-      ShowError(Format(LoadText(109), {static_cast<std::int32_t>(i)}), caption);
-      return false;
-    }
+    if (!FitCentre(points[i], points[i - 1], points[i + 1]))
+      return Error{Message::CornerWithoutSolution, 0, static_cast<std::int64_t>(i), {}};
   }
   points.back().kind = PointKind::Centre;
   points.back().radius = 0;
-  return true;
+  return std::nullopt;
 }

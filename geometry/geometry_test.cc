@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "geometry/elements.h"
-#include "tests/test_support.h"
+#include "geometry/fitting.h"
+#include "geometry/tangents.h"
 
 namespace {
 
@@ -27,21 +28,20 @@ void ExpectPoint(const Point_2& actual, double x, double y, double tolerance = 1
   EXPECT_NEAR(actual.y(), y, tolerance);
 }
 
-// A document holding a start point, one corner and an end point.
-void Corner(CAlignment& document, double radius, double in, double out, double endY) {
-  document.points = {Record(PointKind::Centre, 0, 0),
-                     Record(PointKind::Intersection, 1000, 0, radius, in, out),
-                     Record(PointKind::Centre, 1000, endY)};
+// A start point, one corner and an end point.
+std::vector<IntersectionPoint> Corner(double radius, double in, double out, double endY) {
+  return {Record(PointKind::Centre, 0, 0), Record(PointKind::Intersection, 1000, 0, radius, in, out),
+          Record(PointKind::Centre, 1000, endY)};
 }
 
-const CUnitLine& LineAt(const CAlignment& document, size_t index) {
-  auto it = std::next(document.elements.begin(), static_cast<long>(index));
+const CUnitLine& LineAt(const ElementList& elements, size_t index) {
+  auto it = std::next(elements.begin(), static_cast<long>(index));
   EXPECT_EQ((*it)->GetType(), UnitType::Line);
   return static_cast<const CUnitLine&>(**it);
 }
 
-const CUnitCurve& CurveAt(const CAlignment& document, size_t index) {
-  auto it = std::next(document.elements.begin(), static_cast<long>(index));
+const CUnitCurve& CurveAt(const ElementList& elements, size_t index) {
+  auto it = std::next(elements.begin(), static_cast<long>(index));
   EXPECT_EQ((*it)->GetType(), UnitType::Curve);
   return static_cast<const CUnitCurve&>(**it);
 }
@@ -87,76 +87,66 @@ TEST(FitCurves, CornerCentres) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.radius);
-    RecordingWindow window;
-    CAlignment document;
-    Corner(document, c.radius, c.in, c.out, c.endY);
-    ASSERT_TRUE(document.FitCurves());
-    EXPECT_TRUE(window.boxes.empty());
-    for (const IntersectionPoint& record : document.points) EXPECT_EQ(record.kind, PointKind::Centre);
-    ExpectPoint(document.points[1].point, c.x, c.y);
-    EXPECT_EQ(document.points[1].radius, c.radius);
-    EXPECT_EQ(document.points.front().radius, 0);
-    EXPECT_EQ(document.points.back().radius, 0);
+    std::vector<IntersectionPoint> points = Corner(c.radius, c.in, c.out, c.endY);
+    ASSERT_FALSE(FitCurves(points));
+    for (const IntersectionPoint& record : points) EXPECT_EQ(record.kind, PointKind::Centre);
+    ExpectPoint(points[1].point, c.x, c.y);
+    EXPECT_EQ(points[1].radius, c.radius);
+    EXPECT_EQ(points.front().radius, 0);
+    EXPECT_EQ(points.back().radius, 0);
   }
 }
 
 TEST(FitCurves, TwoRecordsAndGivenCentresAreNotFitted) {
-  RecordingWindow window;
-  CAlignment two;
-  two.points = {Record(PointKind::Centre, 0, 0, 300), Record(PointKind::Centre, 10, 0, 200, 5, 5)};
-  ASSERT_TRUE(two.FitCurves());
-  EXPECT_EQ(two.points[0].radius, 0);
-  EXPECT_EQ(two.points[1].radius, 0);
-  EXPECT_EQ(two.points[1].point, Point_2(10, 0));
+  std::vector<IntersectionPoint> two = {Record(PointKind::Centre, 0, 0, 300),
+                                        Record(PointKind::Centre, 10, 0, 200, 5, 5)};
+  ASSERT_FALSE(FitCurves(two));
+  EXPECT_EQ(two[0].radius, 0);
+  EXPECT_EQ(two[1].radius, 0);
+  EXPECT_EQ(two[1].point, Point_2(10, 0));
 
-  CAlignment withCentre;
-  withCentre.points = {Centre(0, 0), Centre(500, 500, 500, 10, 20), Centre(1000, 0)};
-  ASSERT_TRUE(withCentre.FitCurves());
-  EXPECT_EQ(withCentre.points[1].point, Point_2(500, 500));
-  EXPECT_EQ(withCentre.points[1].lengthOut, 20);
-  EXPECT_TRUE(window.boxes.empty());
+  std::vector<IntersectionPoint> withCentre = {Centre(0, 0), Centre(500, 500, 500, 10, 20), Centre(1000, 0)};
+  ASSERT_FALSE(FitCurves(withCentre));
+  EXPECT_EQ(withCentre[1].point, Point_2(500, 500));
+  EXPECT_EQ(withCentre[1].lengthOut, 20);
 }
 
 TEST(FitCurves, Errors) {
   struct Case {
     std::vector<IntersectionPoint> points;
-    const char* text;
+    int message;
+    std::int64_t number;
   } cases[] = {
-      {{}, "无交点数据，程序不能正确生成！ "},
-      {{Centre(1, 2)}, "只有一个起点 数据，程序不能正确生成！"},
+      {{}, 104, 0},
+      {{Centre(1, 2)}, 108, 0},
       // Collinear legs never meet.
-      {{Centre(0, 0), Record(2, 500, 0, 100), Centre(1000, 0)}, "1号交点处无解，程序不能正确生成！"},
+      {{Centre(0, 0), Record(2, 500, 0, 100), Centre(1000, 0)}, 109, 1},
       // The corner lies inside the next record's circle; the failure is at
       // the second corner, after the first was fitted.
       {{Centre(0, 0), Record(2, 1000, 0, 500), Record(2, 1000, 1000, 300), Centre(1000, 1100, 500),
         Centre(0, 2000)},
-       "2号交点处无解，程序不能正确生成！"},
+       109, 2},
       // The next point coincides with the corner.
-      {{Centre(0, 0), Record(2, 10, 0), Centre(10, 0)}, "1号交点处无解，程序不能正确生成！"},
+      {{Centre(0, 0), Record(2, 10, 0), Centre(10, 0)}, 109, 1},
       // Magnitudes whose geometry overflows are no solution either.
-      {{Centre(-1e308, 0), Record(2, 1e308, 0, -500), Centre(1e308, 1e308)},
-       "1号交点处无解，程序不能正确生成！"},
+      {{Centre(-1e308, 0), Record(2, 1e308, 0, -500), Centre(1e308, 1e308)}, 109, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    RecordingWindow window("A title that is longer than twenty-nine characters");
-    CAlignment document;
-    document.points = c.points;
-    EXPECT_FALSE(document.FitCurves());
-    ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].kind, BoxKind::Error);
-    EXPECT_EQ(window.boxes[0].text, c.text);
-    EXPECT_EQ(window.boxes[0].caption, "A title that is longer than t");
+    SCOPED_TRACE(c.message * 100 + c.number);
+    std::vector<IntersectionPoint> points = c.points;
+    const std::optional<Error> error = FitCurves(points);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, c.message);
+    EXPECT_EQ(error->number, c.number);
   }
 }
 
 TEST(BuildElements, FittedCornerWithAndWithoutSpirals) {
-  RecordingWindow window;
-  CAlignment spirals;
-  spirals.points = {Centre(0, 0), Centre(499.166964222583, 500.833035777417, 500, 100, 100),
-                    Centre(1000, 1000)};
-  ASSERT_TRUE(spirals.BuildElements());
-  ASSERT_EQ(spirals.elements.size(), 3u);
+  ElementList spirals;
+  ASSERT_FALSE(BuildElements({Centre(0, 0), Centre(499.166964222583, 500.833035777417, 500, 100, 100),
+                              Centre(1000, 1000)},
+                             spirals));
+  ASSERT_EQ(spirals.size(), 3u);
   ExpectPoint(LineAt(spirals, 0).source(), 0, 0);
   ExpectPoint(LineAt(spirals, 0).target(), 449.1836308892496, 0, 1e-8);
   EXPECT_NEAR(CurveAt(spirals, 1).angleIn, -pi / 2 + 0.1, 1e-12);
@@ -164,48 +154,45 @@ TEST(BuildElements, FittedCornerWithAndWithoutSpirals) {
   ExpectPoint(LineAt(spirals, 2).source(), 1000, 550.8163691107504, 1e-8);
   ExpectPoint(LineAt(spirals, 2).target(), 1000, 1000);
 
-  CAlignment plain;
-  plain.points = {Centre(0, 0), Centre(500, 500, 500), Centre(1000, 1000)};
-  ASSERT_TRUE(plain.BuildElements());
+  ElementList plain;
+  ASSERT_FALSE(BuildElements({Centre(0, 0), Centre(500, 500, 500), Centre(1000, 1000)}, plain));
   ExpectPoint(LineAt(plain, 0).target(), 500, 0);
   EXPECT_NEAR(CurveAt(plain, 1).angleIn, -pi / 2, 1e-12);
   EXPECT_NEAR(CurveAt(plain, 1).angleOut, 0, 1e-12);
   ExpectPoint(LineAt(plain, 2).source(), 1000, 500);
-  EXPECT_TRUE(window.boxes.empty());
 }
 
 TEST(BuildElements, DropsCurvesOfNoRadius) {
-  RecordingWindow window;
-  CAlignment document;
-  document.points = {Centre(0, 0),      Centre(100, 0, 0),   Centre(200, 100, 0.0009),
-                     Centre(400, 100, 0.001), Centre(500, 0)};
-  ASSERT_TRUE(document.BuildElements());
+  ElementList elements;
+  ASSERT_FALSE(BuildElements({Centre(0, 0), Centre(100, 0, 0), Centre(200, 100, 0.0009),
+                              Centre(400, 100, 0.001), Centre(500, 0)},
+                             elements));
   // line, line, line, curve (0.001 stays), line
   std::vector<int> types;
-  for (const auto& element : document.elements) types.push_back(element->GetType());
+  for (const auto& element : elements) types.push_back(element->GetType());
   EXPECT_EQ(types, (std::vector<int>{1, 1, 1, 2, 1}));
   // The corner without a curve joins its two lines at its point.
-  EXPECT_EQ(LineAt(document, 0).target(), Point_2(100, 0));
-  EXPECT_EQ(LineAt(document, 1).source(), Point_2(100, 0));
+  EXPECT_EQ(LineAt(elements, 0).target(), Point_2(100, 0));
+  EXPECT_EQ(LineAt(elements, 1).source(), Point_2(100, 0));
 }
 
 TEST(BuildTangent, ReverseCurvesAndSpiralOffsets) {
   Segment_2 segment;
   double angleOut = 0, angleIn = 0;
-  ASSERT_TRUE(Centre(0, 100, 100).BuildTangent(Centre(300, 100, -100), segment, angleOut, angleIn));
+  ASSERT_TRUE(BuildTangent(Centre(0, 100, 100), Centre(300, 100, -100), segment, angleOut, angleIn));
   ExpectPoint(segment.source(), 66.6667, 25.4644, 1e-4);
   ExpectPoint(segment.target(), 233.3333, 174.5356, 1e-4);
   // Overlapping circles of opposite sense.
-  EXPECT_FALSE(Centre(0, 100, 100).BuildTangent(Centre(150, 100, -100), segment, angleOut, angleIn));
+  EXPECT_FALSE(BuildTangent(Centre(0, 100, 100), Centre(150, 100, -100), segment, angleOut, angleIn));
   // Touching circles of opposite sense: a line of no length at the touching point.
-  ASSERT_TRUE(Centre(0, 0, 100).BuildTangent(Centre(200, 0, -100), segment, angleOut, angleIn));
+  ASSERT_TRUE(BuildTangent(Centre(0, 0, 100), Centre(200, 0, -100), segment, angleOut, angleIn));
   ExpectPoint(segment.source(), 100, 0);
   ExpectPoint(segment.target(), 100, 0);
   // Spirals that would overlap on the tangent.
-  EXPECT_FALSE(Centre(0, 0, 100, 0, 150).BuildTangent(Centre(100, 0, 100, 150, 0), segment, angleOut,
+  EXPECT_FALSE(BuildTangent(Centre(0, 0, 100, 0, 150), Centre(100, 0, 100, 150, 0), segment, angleOut,
                                                       angleIn));
   ASSERT_TRUE(
-      Centre(0, 0, 100, 0, 80).BuildTangent(Centre(100, 0, 100, 80, 0), segment, angleOut, angleIn));
+      BuildTangent(Centre(0, 0, 100, 0, 80), Centre(100, 0, 100, 80, 0), segment, angleOut, angleIn));
   ExpectPoint(segment.source(), 39.7867, -102.6515, 1e-4);
   ExpectPoint(segment.target(), 60.2133, -102.6515, 1e-4);
 }
@@ -213,23 +200,59 @@ TEST(BuildTangent, ReverseCurvesAndSpiralOffsets) {
 TEST(BuildElements, Errors) {
   struct Case {
     std::vector<IntersectionPoint> points;
-    const char* text;
+    int message;
+    std::int64_t number;
     size_t kept;  // elements left in the list
   } cases[] = {
-      {{}, "无交点数据，程序不能正确生成！ ", 0},
-      {{Centre(0, 0), Centre(150, 100, 100), Centre(300, 100, -100), Centre(500, 0)},
-       "2号切线 无解，程序不能正确生成！", 3},
-      {{Centre(-1.5e308, 0), Centre(1.5e308, 0)}, "1号切线 无解，程序不能正确生成！", 1},
+      {{}, 104, 0, 0},
+      {{Centre(0, 0), Centre(150, 100, 100), Centre(300, 100, -100), Centre(500, 0)}, 110, 2, 3},
+      {{Centre(-1.5e308, 0), Centre(1.5e308, 0)}, 110, 1, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    RecordingWindow window;
-    CAlignment document;
-    document.points = c.points;
-    EXPECT_FALSE(document.BuildElements());
-    ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].text, c.text);
-    EXPECT_EQ(document.elements.size(), c.kept);
+    SCOPED_TRACE(c.message * 100 + c.number);
+    ElementList elements;
+    const std::optional<Error> error = BuildElements(c.points, elements);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, c.message);
+    EXPECT_EQ(error->number, c.number);
+    EXPECT_EQ(elements.size(), c.kept);
+  }
+}
+
+// A corner whose spirals turn further than the corner itself has no
+// solution: the curve would loop. Right-hand corner of 10 degrees at (0,
+// 1000), spirals of 60 m at R 300 turning 11.5 degrees together.
+TEST(BuildElements, ACurveThatWouldLoopIsACornerWithoutSolution) {
+  const IntersectionPoint corner = Record(PointKind::Intersection, 0, 1000, -300, 60, 60);
+  struct Case {
+    std::vector<IntersectionPoint> points;
+    int message;
+    std::int64_t number;
+  } cases[] = {
+      {{Centre(0, 0), corner, Centre(173.648178, 1984.807753)}, 109, 1},
+      // Before a tangent further on that has no solution either.
+      {{Centre(0, 0), Record(PointKind::Intersection, 0, 1000, -300, 100, 100),
+        Centre(173.648178, 1984.807753, 100), Centre(250, 1984.807753, -100), Centre(300, 3000)},
+       109, 1},
+      // The same corner with spirals that fit: no error.
+      {{Centre(0, 0), Record(PointKind::Intersection, 0, 1000, -300, 20, 20), Centre(173.648178, 1984.807753)},
+       0, 0},
+      // A radius of the wrong sign puts the centre outside the corner; the
+      // curve turns the long way round but does not loop.
+      {{Centre(0, 0), Record(PointKind::Intersection, 0, 1000, 300, 20, 20), Centre(173.648178, 1984.807753)},
+       0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<IntersectionPoint> points = c.points;
+    ASSERT_FALSE(FitCurves(points));
+    ElementList elements;
+    const std::optional<Error> error = BuildElements(points, elements);
+    EXPECT_EQ(error ? error->message : 0, c.message);
+    EXPECT_EQ(error ? error->number : 0, c.number);
+    if (error) continue;
+    const CUnitCurve& curve = CurveAt(elements, 1);
+    EXPECT_LT(std::fabs(curve.GetDeflection()), 2 * pi);
   }
 }
 
@@ -273,10 +296,27 @@ TEST(CurveMeasures, WithoutSpiralsAndDegenerateArcs) {
   EXPECT_EQ(plain.GetExitSpiralEndAzimuth(), plain.GetExitAzimuth());
   EXPECT_EQ(plain.GetArcLength(), 0);  // counterclockwise, no arc
 
-  CUnitCurve clockwise(Centre(0, 0, -300));
-  clockwise.angleIn = 1;
-  clockwise.angleOut = 1;
-  EXPECT_DOUBLE_EQ(clockwise.GetArcLength(), 2 * pi * 300);  // never 0 clockwise
+  // Arc ends that meet, or come within 1e-9 of a full turn, are no arc in
+  // either sense; the deflection is then the spirals' turn with the circle.
+  struct Meeting {
+    double radius, angleOut;
+  } meetings[] = {
+      {300, 1}, {300, 1 - 5e-10},   // counterclockwise: d is 0, or 2*pi less a hair
+      {-300, 1}, {-300, 1 + 5e-10},  // clockwise: d is -2*pi, or a hair more
+  };
+  for (const Meeting& m : meetings) {
+    CUnitCurve meeting(Centre(0, 0, m.radius, 30, 30));
+    meeting.angleIn = 1;
+    meeting.angleOut = m.angleOut;
+    SCOPED_TRACE(m.radius);
+    EXPECT_EQ(meeting.GetArcAngle(), 0);
+    EXPECT_EQ(meeting.GetArcLength(), 0);
+    EXPECT_DOUBLE_EQ(meeting.GetDeflection(), m.radius > 0 ? 0.1 : -0.1);
+  }
+  CUnitCurve nearlyFull(Centre(0, 0, -300));
+  nearlyFull.angleIn = 1;
+  nearlyFull.angleOut = 1 + 2e-9;
+  EXPECT_NEAR(nearlyFull.GetArcAngle(), -2 * pi + 2e-9, 1e-15);
 
   // Angles outside (-pi, pi] give the same points.
   CUnitCurve wrapped(Centre(0, 0, 500, 100, 100));

@@ -1,7 +1,7 @@
-// The chain of common tangents between consecutive curves.
+#include "geometry/tangents.h"
+
 #include <cmath>
 
-#include "app/messages.h"
 #include "geometry/elements.h"
 
 namespace {
@@ -25,14 +25,23 @@ bool MeasuresFinite(const CUnitCurve& curve) {
          std::isfinite(curve.GetDeflection());
 }
 
+// Whether the arc and the two spirals of the curve together turn a full
+// circle or more.
+bool Loops(const CUnitCurve& curve) {
+  const double R = std::sqrt(curve.squared_radius());
+  return std::fabs(curve.GetArcAngle()) + SpiralAngle(R, curve.lengthIn) +
+             SpiralAngle(R, curve.lengthOut) >=
+         2 * pi;
+}
+
 }  // namespace
 
-bool IntersectionPoint::BuildTangent(const IntersectionPoint& next, Segment_2& segment,
-                                     double& angleOut, double& angleIn) const {
-  const Circle_2 c1 = ShiftedCircle(*this, lengthOut);
+bool BuildTangent(const IntersectionPoint& from, const IntersectionPoint& next, Segment_2& segment,
+                  double& angleOut, double& angleIn) {
+  const Circle_2 c1 = ShiftedCircle(from, from.lengthOut);
   const double o1 = Sense(c1);
-  const double m1 = SpiralTangentOffset(radius, lengthOut);
-  const double beta1 = SpiralAngle(radius, lengthOut);
+  const double m1 = SpiralTangentOffset(from.radius, from.lengthOut);
+  const double beta1 = SpiralAngle(from.radius, from.lengthOut);
   const Circle_2 c2 = ShiftedCircle(next, next.lengthIn);
   const double o2 = Sense(c2);
   const double m2 = SpiralTangentOffset(next.radius, next.lengthIn);
@@ -45,7 +54,7 @@ bool IntersectionPoint::BuildTangent(const IntersectionPoint& next, Segment_2& s
   const double length = std::sqrt(along.squared_length());
   if (!(length >= m1 + m2)) return false;
 
-  const Vector_2 r1 = t1 - point;
+  const Vector_2 r1 = t1 - from.point;
   const Vector_2 r2 = t2 - next.point;
   const double out = std::atan2(r1.y(), r1.x()) - o1 * beta1;
   const double in = std::atan2(r2.y(), r2.x()) + o2 * beta2;
@@ -67,12 +76,9 @@ bool IntersectionPoint::BuildTangent(const IntersectionPoint& next, Segment_2& s
   return true;
 }
 
-bool CAlignment::BuildElements() {
-  const std::string caption = ErrorCaption();
-  if (points.empty()) {
-    ShowError(LoadText(104), caption);
-    return false;
-  }
+std::optional<Error> BuildElements(const std::vector<IntersectionPoint>& points,
+                                   ElementList& elements) {
+  if (points.empty()) return Error{Message::NoPoints, 0, 0, {}};
   elements.push_back(std::make_unique<CUnitCurve>(points[0]));
   CUnitCurve* last = static_cast<CUnitCurve*>(elements.back().get());
   // The stations must stay numbers too: the sum of all lengths so far.
@@ -80,20 +86,21 @@ bool CAlignment::BuildElements() {
   for (size_t b = 1; b < points.size(); ++b) {
     Segment_2 segment;
     double angleOut = 0, angleIn = 0;
-    bool ok = points[b - 1].BuildTangent(points[b], segment, angleOut, angleIn);
+    bool ok = BuildTangent(points[b - 1], points[b], segment, angleOut, angleIn);
     if (ok) {
       last->angleOut = angleOut;
       if (last->squared_radius() >= 1e-6) {
+        // Both arc ends of the curve are known now: spirals that turn
+        // further than the corner would make it loop.
+        if (Loops(*last))
+          return Error{Message::CornerWithoutSolution, 0, static_cast<std::int64_t>(b - 1), {}};
         ok = MeasuresFinite(*last);
         station += last->GetArcLength() + last->lengthIn + last->lengthOut;
       }
       station += std::sqrt(segment.squared_length());
       ok = ok && std::isfinite(station);
     }
-    if (!ok) {
-      ShowError(Format(LoadText(110), {static_cast<std::int32_t>(b)}), caption);
-      return false;
-    }
+    if (!ok) return Error{Message::TangentWithoutSolution, 0, static_cast<std::int64_t>(b), {}};
     elements.push_back(std::make_unique<CUnitLine>(segment));
     auto curve = std::make_unique<CUnitCurve>(points[b]);
     curve->angleIn = angleIn;
@@ -107,5 +114,5 @@ bool CAlignment::BuildElements() {
     else
       ++it;
   }
-  return true;
+  return std::nullopt;
 }

@@ -3,8 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/messages.h"
-#include "model/input_file.h"
+#include "base/files.h"
 
 const std::map<std::string, std::int32_t> keywordTable = {
     {"SE", PointKind::End},           {"QD", PointKind::End},
@@ -183,33 +182,26 @@ void ParseLine(IntersectionPoint& record, std::string& line) {
   }
 }
 
-bool CAlignment::Load(const std::filesystem::path& path) {
-  const std::string caption = ErrorCaption();
+std::optional<Error> ReadPoints(const std::filesystem::path& path,
+                                std::vector<IntersectionPoint>& points, std::int64_t& lineCount) {
   lineCount = 0;
   CInputFile file;
-  if (!file.Open(path)) {
-    ShowError(Format("%s：%s", {LoadText(106), PathText(path)}), caption);
-    return false;
-  }
+  if (!file.Open(path)) return Error{Message::OpenFailed, 0, 0, PathText(path)};
   std::string line;
   for (;;) {
     CInputFile::Status status = file.ReadLine(line);
     if (status == CInputFile::Status::End) break;
-    if (status == CInputFile::Status::Error) {
-      // A read error is not the end of the file: the table would be cut short.
-      ShowError(Format("%s：%s", {LoadText(106), PathText(path)}), caption);
-      return false;
-    }
+    // A read error is not the end of the file: the table would be cut short.
+    if (status == CInputFile::Status::Error) return Error{Message::OpenFailed, 0, 0, PathText(path)};
     ++lineCount;
     if (IsBlankLine(line)) continue;
     IntersectionPoint record;
     try {
       ParseLine(record, line);
     } catch (int n) {
-      ShowError(Format(LoadText(107), {LoadText(n), lineCount}), caption);
-      return false;
+      return Error{Message::FaultyLine, n, lineCount, {}};
     }
     points.push_back(record);
   }
-  return true;
+  return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/files.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -112,71 +113,88 @@ TEST(IsBlankLine, CommentsAndWhiteSpace) {
   }
 }
 
-TEST(Load, ReadsAFileWithCommentsCommasAndBothLineEnds) {
+TEST(ReadPoints, ReadsAFileWithCommentsCommasAndBothLineEnds) {
   ScratchDir dir;
   const std::string body = "// alignment\n\nQD 0 0\nJD,1000,0,500,100\n  // note\nZD 1000 1000";
   std::string crlf;
   for (char c : body) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   for (const std::string& bytes : {body, crlf}) {
-    RecordingWindow window;
-    CAlignment document;
-    ASSERT_TRUE(document.Load(dir.Write("a.txt", bytes)));
-    EXPECT_TRUE(window.boxes.empty());
-    EXPECT_EQ(document.lineCount, 6);
-    ASSERT_EQ(document.points.size(), 3u);
-    EXPECT_EQ(document.points[1].kind, PointKind::Intersection);
-    EXPECT_EQ(document.points[1].radius, -500);
-    EXPECT_EQ(document.points[1].lengthOut, 100);
-    EXPECT_EQ(document.points[2].point, Point_2(1000, 1000));
+    std::vector<IntersectionPoint> points;
+    std::int64_t lineCount = 0;
+    ASSERT_FALSE(ReadPoints(dir.Write("a.txt", bytes), points, lineCount));
+    EXPECT_EQ(lineCount, 6);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[1].kind, PointKind::Intersection);
+    EXPECT_EQ(points[1].radius, -500);
+    EXPECT_EQ(points[1].lengthOut, 100);
+    EXPECT_EQ(points[2].point, Point_2(1000, 1000));
   }
 }
 
-TEST(Load, ReportsTheFirstFaultyLineWithItsNumber) {
+TEST(ReadPoints, StopsAtTheFirstFaultyLineWithItsNumber) {
   struct Case {
     const char* bytes;
-    const char* text;
-    int lineCount;
+    int cause;
+    std::int64_t line;
+    size_t read;  // records read before it
   } cases[] = {
-      {"\n\nXY 1 2\n", "不正确的关键字，错误行号：3，程序不能正确生成！", 3},
-      {"//1\n//2\n//3\n//4\nJD 1\n", "交点坐标数据格式错误，错误行号：5，程序不能正确生成！", 5},
-      {"QD 0 0\n,,\nJD x\n", "无有效数据，错误行号：2，程序不能正确生成！", 2},
-      {"QD 0 0 1\n", "有多余数据，请退出并检查交点坐标数据，错误行号：1，程序不能正确生成！", 1},
-      {"\xEF\xBB\xBFQD 0 0\n", "不正确的关键字，错误行号：1，程序不能正确生成！", 1},
-      {"QD 0 0\rZD 1 1\r", "有多余数据，请退出并检查交点坐标数据，错误行号：1，程序不能正确生成！", 1},
+      {"\n\nXY 1 2\n", 101, 3, 0},
+      {"//1\n//2\n//3\n//4\nJD 1\n", 103, 5, 0},
+      {"QD 0 0\n,,\nJD x\n", 102, 2, 1},
+      {"QD 0 0 1\n", 105, 1, 0},
+      {"\xEF\xBB\xBFQD 0 0\n", 101, 1, 0},
+      {"QD 0 0\rZD 1 1\r", 105, 1, 0},
+      // Only the file's very last byte may be the old end-of-file mark.
+      {"QD 0 0\n\x1aZD 1 1\n", 101, 2, 1},
+      {"QD 0 0\nZD 1 1\x1a\n", 105, 2, 1},
   };
   ScratchDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
-    RecordingWindow window("A title that is longer than twenty-nine characters");
-    CAlignment document;
-    EXPECT_FALSE(document.Load(dir.Write("bad.txt", c.bytes)));
-    ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].kind, BoxKind::Error);
-    EXPECT_EQ(window.boxes[0].text, c.text);
-    EXPECT_EQ(window.boxes[0].caption, "A title that is longer than t");
-    EXPECT_EQ(document.lineCount, c.lineCount);
+    std::vector<IntersectionPoint> points;
+    std::int64_t lineCount = 0;
+    const std::optional<Error> error = ReadPoints(dir.Write("bad.txt", c.bytes), points, lineCount);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, 107);
+    EXPECT_EQ(error->cause, c.cause);
+    EXPECT_EQ(error->number, c.line);
+    EXPECT_EQ(lineCount, c.line);
+    EXPECT_EQ(points.size(), c.read);
   }
 }
 
-TEST(Load, EmptyAndCommentOnlyFilesGiveAnEmptyTable) {
+TEST(ReadPoints, AFinalCtrlZEndsTheInput) {
   ScratchDir dir;
-  for (const char* bytes : {"", "// nothing\n\n   \n"}) {
-    RecordingWindow window;
-    CAlignment document;
-    EXPECT_TRUE(document.Load(dir.Write("empty.txt", bytes)));
-    EXPECT_TRUE(document.points.empty());
-    EXPECT_TRUE(window.boxes.empty());
+  for (const char* bytes : {"QD 0 0\nZD 1 1\x1a", "QD 0 0\nZD 1 1\n\x1a", "QD 0 0\r\nZD 1 1\r\n\x1a"}) {
+    SCOPED_TRACE(bytes);
+    std::vector<IntersectionPoint> points;
+    std::int64_t lineCount = 0;
+    ASSERT_FALSE(ReadPoints(dir.Write("z.txt", bytes), points, lineCount));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[1].point, Point_2(1, 1));
+    EXPECT_EQ(lineCount, 2);
   }
 }
 
-TEST(Load, UnreadableInputsGive106WithThePath) {
+TEST(ReadPoints, EmptyAndCommentOnlyFilesGiveAnEmptyTable) {
+  ScratchDir dir;
+  for (const char* bytes : {"", "// nothing\n\n   \n", "\x1a"}) {
+    std::vector<IntersectionPoint> points;
+    std::int64_t lineCount = 0;
+    EXPECT_FALSE(ReadPoints(dir.Write("empty.txt", bytes), points, lineCount));
+    EXPECT_TRUE(points.empty());
+  }
+}
+
+TEST(ReadPoints, UnreadableInputsGive106WithThePath) {
   ScratchDir dir;
   const std::filesystem::path missing = dir.path() / std::filesystem::u8path("线路/方案一.txt");
   for (const std::filesystem::path& path : {missing, dir.path()}) {
-    RecordingWindow window;
-    CAlignment document;
-    EXPECT_FALSE(document.Load(path));
-    ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].text, "打开文件失败：" + PathText(path));
+    std::vector<IntersectionPoint> points;
+    std::int64_t lineCount = 0;
+    const std::optional<Error> error = ReadPoints(path, points, lineCount);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, 106);
+    EXPECT_EQ(error->path, PathText(path));
   }
 }

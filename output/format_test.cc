@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "geometry/kernel.h"
+#include "model/kernel.h"
 
 TEST(FormatStation, Table) {
   struct Case {

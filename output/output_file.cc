@@ -1,7 +1,6 @@
 #include "output/output_file.h"
 
-#include "model/input_file.h"
-#include "output/blocks.h"
+#include "base/files.h"
 
 COutputFile::~COutputFile() {
   // Reached without Close only while an exception passes: keep what was
@@ -20,49 +19,29 @@ bool COutputFile::Open(const std::filesystem::path& path) {
   return true;
 }
 
-void COutputFile::Write(std::string_view text) {
-  size_t start = 0;
-  for (;;) {
-    const size_t lf = text.find('\n', start);
-    if (lf == std::string_view::npos) break;
-    buffer.append(text.data() + start, lf - start);
-    buffer += "\r\n";
-    start = lf + 1;
+void COutputFile::ExpandLineEnds(size_t start) {
+  size_t lf = buffer.find('\n', start);
+  if (lf == std::string::npos) return;
+  std::string text = buffer.substr(lf);
+  buffer.resize(lf);
+  for (char c : text) {
+    if (c == '\n') buffer += '\r';
+    buffer += c;
   }
-  buffer.append(text.data() + start, text.size() - start);
+}
+
+void COutputFile::Write(std::string_view text) {
+  const size_t start = buffer.size();
+  buffer += text;
+  ExpandLineEnds(start);
   if (buffer.size() >= kBufferSize) Flush();
 }
 
 void COutputFile::WriteFormatted(std::string_view format, std::initializer_list<FormatArg> args) {
-  // Formatted straight behind what is buffered; a record's only line feed
-  // is usually its last character, which simply becomes CR LF.
   const size_t start = buffer.size();
   FormatAppend(buffer, format, args);
-  const size_t lf = buffer.find('\n', start);
-  if (lf == buffer.size() - 1) {
-    buffer.back() = '\r';
-    buffer += '\n';
-  } else if (lf != std::string::npos) {
-    const std::string text = buffer.substr(start);
-    buffer.resize(start);
-    Write(text);
-    return;
-  }
+  ExpandLineEnds(start);
   if (buffer.size() >= kBufferSize) Flush();
-}
-
-void COutputFile::WriteBytes(std::string_view text) {
-  if (buffer.size() + text.size() > kBufferSize) Flush();
-  if (text.size() >= kBufferSize) {
-    if (file && !failed && std::fwrite(text.data(), 1, text.size(), file) != text.size()) failed = true;
-    return;
-  }
-  buffer.append(text.data(), text.size());
-}
-
-void COutputFile::WriteBlocks(size_t count, const std::function<void(size_t, std::string&)>& format,
-                              unsigned threads) {
-  FormatBlocksInOrder(count, threads, format, [this](const std::string& text) { WriteBytes(text); });
 }
 
 void COutputFile::Flush() {

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,16 +21,8 @@ class COutputFile {
   // Creates or truncates the file; false when it cannot be opened.
   bool Open(const std::filesystem::path& path);
   void Write(std::string_view text);
-  // Formats text as FormatToBuffer does and writes it.
+  // Formats text as FormatAppend does and writes it.
   void WriteFormatted(std::string_view format, std::initializer_list<FormatArg> args);
-  // Writes text whose lines already end in CR LF, as it stands.
-  void WriteBytes(std::string_view text);
-  // Writes the text of blocks [0, count) in their order; format(block,
-  // text) appends the text of one block (its lines ending in CR LF) to an
-  // empty string. A long output is formatted on worker threads, as
-  // FormatBlocksInOrder does; the bytes are those of one thread.
-  void WriteBlocks(size_t count, const std::function<void(size_t, std::string&)>& format,
-                   unsigned threads = 0);
   // Hands what is buffered to the system.
   void Flush();
   // True when every byte was written and the file closed cleanly.
@@ -39,6 +30,9 @@ class COutputFile {
 
  private:
   static constexpr size_t kBufferSize = 1 << 16;
+
+  // Turns every line feed from start on into CR LF.
+  void ExpandLineEnds(size_t start);
 
   std::FILE* file = nullptr;
   std::string buffer;

@@ -6,6 +6,7 @@
 
 #include "geometry/elements.h"
 #include "output/format.h"
+#include "output/writers.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -20,16 +21,16 @@ IntersectionPoint CentreRecord(double x, double y, double radius, double in, dou
   return record;
 }
 
-void AddLine(CAlignment& document, Point_2 from, Point_2 to) {
-  document.elements.push_back(std::make_unique<CUnitLine>(Segment_2(from, to)));
+void AddLine(ElementList& document, Point_2 from, Point_2 to) {
+  document.push_back(std::make_unique<CUnitLine>(Segment_2(from, to)));
 }
 
-CUnitCurve& AddCurve(CAlignment& document, const IntersectionPoint& record, double in, double out) {
+CUnitCurve& AddCurve(ElementList& document, const IntersectionPoint& record, double in, double out) {
   auto curve = std::make_unique<CUnitCurve>(record);
   curve->angleIn = in;
   curve->angleOut = out;
   CUnitCurve& result = *curve;
-  document.elements.push_back(std::move(curve));
+  document.push_back(std::move(curve));
   return result;
 }
 
@@ -43,12 +44,12 @@ std::string WithCrLf(const std::string& lines) {
 }  // namespace
 
 TEST(WriteAxes, LineCurveLine) {
-  CAlignment document;
+  ElementList document;
   AddLine(document, Point_2(1000, 2000), Point_2(1000, 2100));
   AddCurve(document, CentreRecord(1100, 2100, -100, 0, 0), pi, pi / 2);
   AddLine(document, Point_2(1100, 2200), Point_2(1300, 2200));
   ScratchDir dir;
-  ASSERT_TRUE(document.WriteAxes(dir.path() / "a.axes"));
+  ASSERT_TRUE(WriteAxes(document, dir.path() / "a.axes"));
   EXPECT_EQ(ReadBytes(dir.path() / "a.axes"), WithCrLf(
       "1 3\n"
       "  K0+000   K0+000      1000.00000      2000.00000\n"
@@ -58,12 +59,12 @@ TEST(WriteAxes, LineCurveLine) {
 }
 
 TEST(WriteAxes, StationsRunThroughTheSpiralsAndLeftCurvesAreNegative) {
-  CAlignment document;
+  ElementList document;
   AddLine(document, Point_2(0, 0), Point_2(500, 0));
   CUnitCurve& curve = AddCurve(document, CentreRecord(0, 0, 500, 40, 30), 0, 0.24);
   AddLine(document, Point_2(0, 0), Point_2(0, 10));
   ScratchDir dir;
-  ASSERT_TRUE(document.WriteAxes(dir.path() / "b.axes"));
+  ASSERT_TRUE(WriteAxes(document, dir.path() / "b.axes"));
   const std::string text = ReadBytes(dir.path() / "b.axes");
   // Field 1 is arc plus spirals; the arc runs from station 540 to 660.
   EXPECT_DOUBLE_EQ(curve.GetArcLength(), 120);
@@ -78,7 +79,7 @@ TEST(WriteAxes, StationsRunThroughTheSpiralsAndLeftCurvesAreNegative) {
 }
 
 TEST(WriteGeopak, LineSpiralArcSpiralLine) {
-  CAlignment document;
+  ElementList document;
   CUnitCurve curve(CentreRecord(0, 0, -400, 60, 80));
   curve.angleIn = 2.5;
   curve.angleOut = 1.0;
@@ -90,7 +91,7 @@ TEST(WriteGeopak, LineSpiralArcSpiralLine) {
   AddCurve(document, CentreRecord(0, 0, -400, 60, 80), 2.5, 1.0);
   AddLine(document, end, end + 120 * Vector_2(std::sin(after), std::cos(after)));
   ScratchDir dir;
-  ASSERT_TRUE(document.WriteGeopak(dir.path() / "a.geo"));
+  ASSERT_TRUE(WriteGeopak(document, dir.path() / "a.geo"));
   EXPECT_EQ(ReadBytes(dir.path() / "a.geo"), WithCrLf(
       "HP              0.0000000       36.0704086     -434.4240860       63.0378365\n"
       "EL     1      150.0000000\n"
@@ -106,27 +107,27 @@ TEST(WriteGeopak, LineSpiralArcSpiralLine) {
 }
 
 TEST(WriteGeopak, SingleLinesAndSpiralsTooShortToWrite) {
-  CAlignment line;
+  ElementList line;
   AddLine(line, Point_2(0, 0), Point_2(100, 0));
-  CAlignment north;
+  ElementList north;
   AddLine(north, Point_2(5, 5), Point_2(5, 5));
-  CAlignment entryOnly;
+  ElementList entryOnly;
   AddLine(entryOnly, Point_2(0, -500), Point_2(0, -500));
   AddCurve(entryOnly, CentreRecord(0, 0, 500, 1e-6, -3), -pi / 2, 0);
   ScratchDir dir;
-  ASSERT_TRUE(line.WriteGeopak(dir.path() / "line.geo"));
+  ASSERT_TRUE(WriteGeopak(line, dir.path() / "line.geo"));
   EXPECT_EQ(ReadBytes(dir.path() / "line.geo"), WithCrLf(
       "HP              0.0000000      100.0000000        0.0000000        0.0000000\n"
       "EL     1      100.0000000\n"
       "LHP           100.0000000      100.0000000      100.0000000        0.0000000\n"));
   // A line of no length points due north: negative zero.
-  ASSERT_TRUE(north.WriteGeopak(dir.path() / "north.geo"));
+  ASSERT_TRUE(WriteGeopak(north, dir.path() / "north.geo"));
   EXPECT_EQ(ReadBytes(dir.path() / "north.geo"), WithCrLf(
       "HP              0.0000000       -0.0000000        5.0000000        5.0000000\n"
       "EL     1        0.0000000\n"
       "LHP             0.0000000       -0.0000000        5.0000000        5.0000000\n"));
   // A spiral of exactly 1e-6 or of negative length writes no spiral record.
-  ASSERT_TRUE(entryOnly.WriteGeopak(dir.path() / "curve.geo"));
+  ASSERT_TRUE(WriteGeopak(entryOnly, dir.path() / "curve.geo"));
   EXPECT_EQ(ReadBytes(dir.path() / "curve.geo"), WithCrLf(
       "HP              0.0000000       -0.0000000        0.0000000     -500.0000000\n"
       "EL     1        0.0000000\n"
@@ -136,11 +137,11 @@ TEST(WriteGeopak, SingleLinesAndSpiralsTooShortToWrite) {
 }
 
 TEST(Writers, RowsTooLongForTheBufferAreWrittenWhole) {
-  CAlignment document;
+  ElementList document;
   AddLine(document, Point_2(0, 0), Point_2(1e80, 0));
   ScratchDir dir;
-  ASSERT_TRUE(document.WriteAxes(dir.path() / "big.axes"));
-  ASSERT_TRUE(document.WriteGeopak(dir.path() / "big.geo"));
+  ASSERT_TRUE(WriteAxes(document, dir.path() / "big.axes"));
+  ASSERT_TRUE(WriteGeopak(document, dir.path() / "big.geo"));
   const std::string axes = ReadBytes(dir.path() / "big.axes");
   const std::string geo = ReadBytes(dir.path() / "big.geo");
   char length[128];
@@ -156,27 +157,27 @@ TEST(Writers, RowsTooLongForTheBufferAreWrittenWhole) {
 
 TEST(Writers, NothingToWriteOrNowhereToWrite) {
   ScratchDir dir;
-  CAlignment empty;
-  EXPECT_FALSE(empty.WriteAxes(dir.path() / "e.axes"));
-  EXPECT_FALSE(empty.WriteGeopak(dir.path() / "e.geo"));
+  ElementList empty;
+  EXPECT_FALSE(WriteAxes(empty, dir.path() / "e.axes"));
+  EXPECT_FALSE(WriteGeopak(empty, dir.path() / "e.geo"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "e.axes"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "e.geo"));
 
-  CAlignment document;
+  ElementList document;
   AddLine(document, Point_2(0, 0), Point_2(100, 0));
-  EXPECT_FALSE(document.WriteAxes(dir.path() / "missing" / "a.axes"));
-  EXPECT_FALSE(document.WriteGeopak(dir.path()));
+  EXPECT_FALSE(WriteAxes(document, dir.path() / "missing" / "a.axes"));
+  EXPECT_FALSE(WriteGeopak(document, dir.path()));
 #ifndef _WIN32
   // A full disk is a failure, not a success.
-  EXPECT_FALSE(document.WriteAxes("/dev/full"));
-  EXPECT_FALSE(document.WriteGeopak("/dev/full"));
+  EXPECT_FALSE(WriteAxes(document, "/dev/full"));
+  EXPECT_FALSE(WriteGeopak(document, "/dev/full"));
 #endif
 }
 
-// A chain long enough to be written in several blocks: each row and record
-// continues where the one before ended, block boundaries included.
-TEST(Writers, LongChainsRunOnAcrossBlocks) {
-  CAlignment document;
+// A long chain, row by row against the C library's printf: each row and
+// record continues where the one before ended.
+TEST(Writers, LongChainsMatchPrintfRowByRow) {
+  ElementList document;
   std::string axes = "1 3000\n", geo;
   char row[512];
   double s = 0;
@@ -206,8 +207,8 @@ TEST(Writers, LongChainsRunOnAcrossBlocks) {
     }
   }
   ScratchDir dir;
-  ASSERT_TRUE(document.WriteAxes(dir.path() / "long.axes"));
-  ASSERT_TRUE(document.WriteGeopak(dir.path() / "long.geo"));
+  ASSERT_TRUE(WriteAxes(document, dir.path() / "long.axes"));
+  ASSERT_TRUE(WriteGeopak(document, dir.path() / "long.geo"));
   EXPECT_EQ(ReadBytes(dir.path() / "long.axes"), WithCrLf(axes));
   EXPECT_EQ(ReadBytes(dir.path() / "long.geo"), WithCrLf(geo));
 }

@@ -17,7 +17,8 @@
 
 #include "app/generation.h"
 #include "app/messages.h"
-#include "model/alignment.h"
+#include "app/alignment.h"
+#include "base/files.h"
 #include "tests/fuzz/pipeline_check.h"
 
 namespace {
@@ -28,17 +29,12 @@ const char kPlaceholder[] = "existing output\r\n";
 
 class Recorder : public CMainWindow {
  public:
-  Recorder() : previous(mainWindow) { mainWindow = this; }
-  ~Recorder() override { mainWindow = previous; }
   std::string GetTitle() const override { return "Velmaro"; }
   int ShowBox(BoxKind kind, const std::string& text, const std::string&) override {
     boxes.push_back((kind == BoxKind::Error ? "error: " : "info: ") + text);
     return kIdOk;
   }
   std::vector<std::string> boxes;
-
- private:
-  CMainWindow* previous;
 };
 
 class Folder {
@@ -97,7 +93,7 @@ Outcome RunOn(const fs::path& input) {
   Outcome outcome;
   Recorder recorder;
   const auto start = std::chrono::steady_clock::now();
-  RunGeneration(inputs);
+  RunGeneration(inputs, recorder);
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   outcome.boxes = recorder.boxes;
   outcome.axes = ReadBytes(inputs.axesPath);
@@ -268,7 +264,7 @@ TEST(HostileInput, FileWithoutReadPermission) {
     inputs.geoPath = GeoPathFor(input);
     inputs.axesWanted = inputs.geoWanted = true;
     Recorder recorder;
-    RunGeneration(inputs);
+    RunGeneration(inputs, recorder);
     if (recorder.boxes.size() != 1) return 1;
     return recorder.boxes[0] == OpenFailed(input) ? 0 : 2;
   };

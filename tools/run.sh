@@ -4,15 +4,15 @@
 # example in the build folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/tools/install-deps.sh"
+"$root/tools/install-deps.sh" console
 cd "$root"
-cmake --preset release >/dev/null
-cmake --build --preset release --target velmaro >/dev/null
+cmake --preset console >/dev/null
+cmake --build --preset console >/dev/null
 if [ $# -eq 0 ]; then
   work="$root/build/example"
   mkdir -p "$work"
   cp "$root/examples/alignment.txt" "$work/alignment.txt"
   echo "Converting a copy of examples/alignment.txt in $work"
-  exec "$root/build/release/velmaro" --overwrite "$work/alignment.txt"
+  exec "$root/build/console/velmaro" --overwrite "$work/alignment.txt"
 fi
-exec "$root/build/release/velmaro" "$@"
+exec "$root/build/console/velmaro" "$@"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every configuration and runs every test:
 # the Linux build, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the threaded writers under ThreadSanitizer, a
-# bounded fuzzing run, and the Windows build under Wine.
+# UndefinedBehaviorSanitizer, a bounded fuzzing run, and the Windows build
+# under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
@@ -14,13 +14,6 @@ for preset in release sanitize; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
-
-# The writers and the generation run again under ThreadSanitizer: long
-# outputs are formatted on worker threads.
-echo "== threads"
-cmake --preset threads >/dev/null
-cmake --build --preset threads
-ctest --preset threads
 
 # The fuzzing harness over the whole generation run: its seeds and earlier
 # findings once, then about a minute of new inputs (tools/fuzz.sh SECONDS

@@ -8,7 +8,8 @@
 #include "app/generation.h"
 #include "app/messages.h"
 #include "geometry/elements.h"
-#include "model/alignment.h"
+#include "app/alignment.h"
+#include "base/files.h"
 
 namespace {
 
@@ -19,11 +20,10 @@ struct Box {
   std::string text;
 };
 
-// Stands in for the main window while it lives and records every box.
+// Stands in for the main window and records every box.
 class BoxRecorder : public CMainWindow {
  public:
-  BoxRecorder() : previous(mainWindow) { mainWindow = this; }
-  ~BoxRecorder() override { mainWindow = previous; }
+  BoxRecorder() = default;
   BoxRecorder(const BoxRecorder&) = delete;
   BoxRecorder& operator=(const BoxRecorder&) = delete;
 
@@ -34,9 +34,6 @@ class BoxRecorder : public CMainWindow {
   }
 
   std::vector<Box> boxes;
-
- private:
-  CMainWindow* previous;
 };
 
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -196,13 +193,13 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
 
   // The document stages alone, to learn the element list the files must
   // match.
-  CAlignment document;
+  BoxRecorder stages;
+  CAlignment document(stages);
   bool built = false;
   std::vector<Box> stageBoxes;
   {
-    BoxRecorder recorder;
     built = document.Load(inputs.inputPath) && document.FitCurves() && document.BuildElements();
-    stageBoxes = recorder.boxes;
+    stageBoxes = stages.boxes;
   }
   if (built != stageBoxes.empty())
     return built ? "a stage that succeeded showed a box" : "a stage failed without a box";
@@ -210,7 +207,7 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
 
   // The generation run itself.
   BoxRecorder recorder;
-  const GenerationResult result = RunGeneration(inputs);
+  const GenerationResult result = RunGeneration(inputs, recorder);
   if (recorder.boxes.size() != 1)
     return "the run showed " + std::to_string(recorder.boxes.size()) + " boxes";
   const Box& box = recorder.boxes.front();

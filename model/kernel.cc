@@ -1,4 +1,4 @@
-#include "geometry/kernel.h"
+#include "model/kernel.h"
 
 #include <cmath>
 

@@ -1,8 +1,6 @@
-#include "model/input_file.h"
+#include "base/files.h"
 
 #include <cstring>
-
-#include "model/alignment.h"
 
 #ifdef _WIN32
 #include <share.h>
@@ -46,10 +44,14 @@ bool CInputFile::Fill() {
   size_t got = std::fread(buffer.data() + end, 1, buffer.size() - end, file);
   end += got;
   if (got == 0) {
-    if (std::ferror(file))
+    if (std::ferror(file)) {
       failed = true;
-    else
+    } else {
       eof = true;
+      // Every byte of the file has been read: a final Ctrl-Z only marks
+      // its end.
+      if (end > begin && buffer[end - 1] == '\x1a') --end;
+    }
     return false;
   }
   return true;

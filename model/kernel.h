@@ -1,7 +1,7 @@
 // Geometry types shared by the whole core: the planar Cartesian kernel over
 // double, and the program-wide constant pi.
-#ifndef VELMARO_GEOMETRY_KERNEL_H
-#define VELMARO_GEOMETRY_KERNEL_H
+#ifndef VELMARO_MODEL_KERNEL_H
+#define VELMARO_MODEL_KERNEL_H
 
 #include <CGAL/Simple_cartesian.h>
 #include <CGAL/Aff_transformation_2.h>

@@ -1,0 +1,16 @@
+// The two exchange formats of the element chain: the axes file and the
+// Geopak exchange file.
+#ifndef VELMARO_OUTPUT_WRITERS_H
+#define VELMARO_OUTPUT_WRITERS_H
+
+#include <filesystem>
+
+#include "model/records.h"
+
+// Each writes the chain to path (created, or replaced when it exists);
+// false when nothing could be written or the file is not whole: an empty
+// chain, a file that cannot be opened, a failed write or close.
+bool WriteAxes(const ElementList& elements, const std::filesystem::path& path);
+bool WriteGeopak(const ElementList& elements, const std::filesystem::path& path);
+
+#endif
