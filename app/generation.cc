@@ -42,9 +42,4 @@ GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& wind
   return result;
 }
 
-bool FileExists(const std::filesystem::path& path) {
-  std::FILE* file = OpenFile(path, false);
-  if (!file) return false;
-  std::fclose(file);
-  return true;
-}
+bool FileExists(const std::filesystem::path& path) { return PathExists(path); }

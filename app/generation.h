@@ -28,8 +28,8 @@ GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& wind
 std::filesystem::path AxesPathFor(const std::filesystem::path& input);
 std::filesystem::path GeoPathFor(const std::filesystem::path& input);
 
-// Whether the file can be opened for reading; one that exists but cannot be
-// read counts as absent.
+// Whether anything is at the output's path (a file of any kind or mode, a
+// folder, a link); nothing is opened to find out.
 bool FileExists(const std::filesystem::path& path);
 
 #endif

@@ -8,16 +8,21 @@
 #include "tests/recording_window.h"
 #include "tests/test_support.h"
 
-TEST(Catalogue, TwelveNumberedTexts) {
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+TEST(Catalogue, ThirteenNumberedTexts) {
   std::vector<int> ids;
   for (const CatalogueEntry* entry = CatalogueBegin(); entry != CatalogueEnd(); ++entry)
     ids.push_back(entry->id);
-  EXPECT_EQ(ids, (std::vector<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112}));
+  EXPECT_EQ(ids, (std::vector<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113}));
   EXPECT_EQ(CatalogueText(104), "无交点数据，程序不能正确生成！ ");
   EXPECT_EQ(CatalogueText(108), "只有一个起点 数据，程序不能正确生成！");
   EXPECT_EQ(CatalogueText(110), "%d号切线 无解，程序不能正确生成！");
   EXPECT_EQ(CatalogueText(100), "");
-  EXPECT_EQ(CatalogueText(113), "");
+  EXPECT_EQ(CatalogueText(113), "内存不足，程序不能正确生成！");
+  EXPECT_EQ(CatalogueText(114), "");
 }
 
 TEST(FormatText, PlaceholdersInOrder) {
@@ -89,6 +94,25 @@ TEST(RunGeneration, SummaryLists) {
     EXPECT_EQ(std::filesystem::exists(run.inputs.geoPath), c.geo);
   }
 }
+
+#ifdef _WIN32
+// On Windows the read-only attribute guards a file from every user; the
+// console tests do the same on Linux as an unprivileged user.
+TEST(RunGeneration, AReadOnlyOutputIsListedAsFailedAndKeepsItsContent) {
+  RunFixture run(kValidInput);
+  run.dir.Write("a.txt.axes", "old axes");
+  ASSERT_TRUE(SetFileAttributesW(run.inputs.axesPath.c_str(), FILE_ATTRIBUTE_READONLY));
+  RecordingWindow window;
+  const GenerationResult result = RunGeneration(run.inputs, window);
+  SetFileAttributesW(run.inputs.axesPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(result.successCount, 1);
+  EXPECT_EQ(result.failureCount, 1);
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_NE(window.boxes[0].text.find("生成失败：\n>" + PathText(run.inputs.axesPath)), std::string::npos);
+  EXPECT_EQ(ReadBytes(run.inputs.axesPath), "old axes");
+  EXPECT_TRUE(std::filesystem::exists(run.inputs.geoPath));
+}
+#endif
 
 TEST(RunGeneration, AnInputErrorShowsOneBoxAndTouchesNoOutput) {
   for (const char* bytes : {"QD 0 0\nJD 1 2 x\n", "QD 0 0\n", "QD 0 0\nJD 500 0 100\nZD 1000 0\n"}) {

@@ -20,6 +20,7 @@ constexpr int CornerWithoutSolution = 109;
 constexpr int TangentWithoutSolution = 110;
 constexpr int Summary = 111;
 constexpr int Overwrite = 112;
+constexpr int OutOfMemory = 113;
 }  // namespace Message
 
 struct Error {

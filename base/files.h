@@ -1,5 +1,6 @@
-// Files and paths: opening a file by its wide path where the platform has
-// one, the path as text, and the input file read line by line.
+// Files and paths: the path as text, whether anything is at a path, the
+// input file read byte by byte, and an output file that replaces its target
+// whole or not at all.
 #ifndef VELMARO_BASE_FILES_H
 #define VELMARO_BASE_FILES_H
 
@@ -8,14 +9,16 @@
 #include <string>
 #include <vector>
 
-// Opens a file in binary mode, for reading or for writing (created or
-// truncated), without denying other programs access to it.
-std::FILE* OpenFile(const std::filesystem::path& path, bool write);
-
 // The path as UTF-8 text, exactly as the user gave it.
 std::string PathText(const std::filesystem::path& path);
 
-// The input file, read line by line one byte per character.
+// Whether the path names anything in the file system: a file of any kind
+// or mode, a folder, a link (even one that leads nowhere). Nothing is
+// opened to find out.
+bool PathExists(const std::filesystem::path& path);
+
+// The input file, read one byte at a time through a buffer. It is opened
+// for reading without denying other programs access to it.
 class CInputFile {
  public:
   CInputFile() = default;
@@ -25,19 +28,65 @@ class CInputFile {
 
   bool Open(const std::filesystem::path& path);
 
-  enum class Status { Line, End, Error };
-  // The next line without its line feed. End when no line is left, Error
-  // when the file could not be read. A Ctrl-Z that is the file's very last
-  // byte is the old end-of-file mark and is not part of the text.
-  Status ReadLine(std::string& line);
+  static constexpr int kEnd = -1;    // no byte is left
+  static constexpr int kError = -2;  // the file could not be read
+  // The next byte (0 to 255), kEnd or kError. A Ctrl-Z that is the file's
+  // very last byte is the old end-of-file mark and reads as kEnd.
+  int Get() {
+    if (pos == end && !Fill()) return failed ? kError : kEnd;
+    const unsigned char c = static_cast<unsigned char>(buffer[pos++]);
+    if (c == 0x1A && pos == end && !Fill()) return failed ? kError : kEnd;
+    return c;
+  }
 
  private:
   bool Fill();
 
   std::FILE* file = nullptr;
   std::vector<char> buffer;
-  size_t begin = 0, end = 0;
-  bool eof = false, failed = false;
+  size_t pos = 0, end = 0;
+  bool failed = false;
+};
+
+// A file written whole or not at all: the bytes go to a new file beside the
+// target (named like ".a.txt.axes.tmp-XXXXXX"), which takes the target's
+// place only once every byte is written and the file closed. Until then,
+// and whenever a step fails, the target stays as it was, and the new file
+// is removed again.
+class CReplacement {
+ public:
+  CReplacement() = default;
+  ~CReplacement();
+  CReplacement(const CReplacement&) = delete;
+  CReplacement& operator=(const CReplacement&) = delete;
+
+  // Checks that the target may be written (a regular file that may be
+  // written, or nothing yet in a folder that exists) and creates the new
+  // file. False when either fails.
+  bool Begin(const std::filesystem::path& target);
+  // False when the bytes could not all be written.
+  bool Write(const char* data, size_t size);
+  // Puts the new file in the target's place: an existing target is
+  // replaced by a file flushed to the disk first, with the old one's
+  // permission bits. False when any step fails.
+  bool Commit();
+
+  // The new file while it is being written; empty before Begin and after
+  // Commit.
+  const std::filesystem::path& TemporaryPath() const { return temporary; }
+
+ private:
+  void Discard();
+
+  std::filesystem::path target, temporary;
+  bool replacing = false;
+#ifdef _WIN32
+  void* handle = nullptr;
+#else
+  int fd = -1;
+  unsigned mode = 0;
+  unsigned owner = 0, group = 0;
+#endif
 };
 
 #endif

@@ -1,19 +1,32 @@
 #include "console/console_window.h"
 
-#include <string>
-
 std::string CConsoleWindow::GetTitle() const { return "Velmaro"; }
+
+bool IsYes(const std::string& answer) {
+  const size_t first = answer.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return false;
+  std::string word = answer.substr(first, answer.find_last_not_of(" \t\r") + 1 - first);
+  for (char& c : word)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return word == "y" || word == "yes";
+}
 
 int CConsoleWindow::ShowBox(BoxKind kind, const std::string& text, const std::string& caption) {
   std::FILE* stream = kind == BoxKind::Information ? output : errors;
-  std::fprintf(stream, "%s: %s\n", caption.c_str(), text.c_str());
+  if (std::fprintf(stream, "%s: %s\n", caption.c_str(), text.c_str()) < 0) failed = true;
   if (kind != BoxKind::Question) {
-    std::fflush(stream);
+    if (std::fflush(stream) != 0) failed = true;
     return kIdOk;
   }
-  std::fputs("[y/N] ", stream);
-  std::fflush(stream);
-  char answer[64];
-  if (!answers || !std::fgets(answer, sizeof answer, answers)) return kIdNo;
-  return answer[0] == 'y' || answer[0] == 'Y' ? kIdYes : kIdNo;
+  if (std::fputs("[y/N] ", stream) < 0 || std::fflush(stream) != 0) failed = true;
+  if (!answers) return kIdNo;
+  // The whole line is the answer, however long: nothing of it is left to
+  // answer the next question.
+  std::string answer;
+  int c;
+  while ((c = std::fgetc(answers)) != EOF && c != '\n') {
+    if (answer.size() < 64) answer += static_cast<char>(c);
+  }
+  if (answer.size() >= 64) return kIdNo;
+  return IsYes(answer) ? kIdYes : kIdNo;
 }

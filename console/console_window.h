@@ -4,6 +4,7 @@
 #define VELMARO_CONSOLE_CONSOLE_WINDOW_H
 
 #include <cstdio>
+#include <string>
 
 #include "app/messages.h"
 
@@ -17,10 +18,18 @@ class CConsoleWindow : public CMainWindow {
   std::string GetTitle() const override;
   int ShowBox(BoxKind kind, const std::string& text, const std::string& caption) override;
 
+  // Whether a box could not be written whole to its stream.
+  bool Failed() const { return failed; }
+
  private:
   std::FILE* output;
   std::FILE* errors;
   std::FILE* answers;
+  bool failed = false;
 };
+
+// Whether an answer line (without its line end) means yes: y or yes in any
+// case, with blanks around it.
+bool IsYes(const std::string& answer);
 
 #endif

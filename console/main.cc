@@ -1,6 +1,8 @@
 // velmaro: the command-line build. One generation run per input file.
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -95,6 +97,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // An exceeded file-size limit is a failed write of that output, not the
+  // end of the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   const bool interactive = isatty(STDIN_FILENO) != 0;
   CConsoleWindow window(stdout, stderr, stdin);
   bool inputFailed = false, outputFailed = false;
@@ -109,6 +114,9 @@ int main(int argc, char** argv) {
     if (!result.inputOk) inputFailed = true;
     if (result.failureCount > 0) outputFailed = true;
   }
+  // The summary and the error texts are part of the result.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::ferror(stderr) || window.Failed())
+    outputFailed = true;
   if (inputFailed) return 1;
   if (outputFailed) return 3;
   return 0;

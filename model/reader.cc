@@ -182,17 +182,81 @@ void ParseLine(IntersectionPoint& record, std::string& line) {
   }
 }
 
+namespace {
+
+// No keyword or number is this long: an item that reaches it decides the
+// line's fault at once. The parse of a line looks at no more than its
+// first seven items, so the text kept of a line is bounded too.
+constexpr size_t kLongestItem = 4096;
+constexpr size_t kLongestLine = 8 * (kLongestItem + 2);
+// Stands where the text of a line was cut: no keyword, number or
+// separator holds it, so the parse fails where it stands.
+constexpr char kCut = '\x01';
+
+enum class LineStatus { Line, End, Error };
+
+bool IsSeparator(int c) { return c == ',' || IsSpace(static_cast<char>(c)); }
+
+// Reads the next line of the file as ParseLine needs it, with memory
+// bounded by the item being read rather than the line: the comment is
+// skipped as it streams past, and each run of separators is kept as one
+// (a comma when it held one, since only white space makes a blank line).
+// A line with an item or a text too long to keep ends at once in kCut.
+LineStatus ReadLine(CInputFile& file, std::string& line, bool& cut) {
+  line.clear();
+  cut = false;
+  bool any = false, comment = false, separator = false, comma = false;
+  size_t item = 0;
+  for (;;) {
+    const int c = file.Get();
+    if (c == CInputFile::kError) return LineStatus::Error;
+    if (c == CInputFile::kEnd) {
+      if (!any) return LineStatus::End;
+      break;  // the last line needs no line feed
+    }
+    any = true;
+    if (c == '\n') break;
+    if (comment) continue;
+    if (IsSeparator(c)) {
+      separator = true;
+      comma = comma || c == ',';
+      item = 0;
+      continue;
+    }
+    if (c == '/' && !separator && !line.empty() && line.back() == '/') {
+      line.pop_back();
+      comment = true;
+      continue;
+    }
+    if (separator) {
+      line += comma ? ',' : ' ';
+      separator = comma = false;
+    }
+    if (++item > kLongestItem || line.size() >= kLongestLine) {
+      line += kCut;
+      cut = true;
+      return LineStatus::Line;
+    }
+    line += static_cast<char>(c);
+  }
+  if (separator) line += comma ? ',' : ' ';
+  return LineStatus::Line;
+}
+
+}  // namespace
+
 std::optional<Error> ReadPoints(const std::filesystem::path& path,
                                 std::vector<IntersectionPoint>& points, std::int64_t& lineCount) {
   lineCount = 0;
   CInputFile file;
   if (!file.Open(path)) return Error{Message::OpenFailed, 0, 0, PathText(path)};
   std::string line;
+  bool cut = false;
   for (;;) {
-    CInputFile::Status status = file.ReadLine(line);
-    if (status == CInputFile::Status::End) break;
+    LineStatus status = ReadLine(file, line, cut);
+    if (status == LineStatus::End) break;
     // A read error is not the end of the file: the table would be cut short.
-    if (status == CInputFile::Status::Error) return Error{Message::OpenFailed, 0, 0, PathText(path)};
+    if (status == LineStatus::Error) return Error{Message::OpenFailed, 0, 0, PathText(path)};
     ++lineCount;
     if (IsBlankLine(line)) continue;
     IntersectionPoint record;

@@ -1,22 +1,9 @@
 #include "output/output_file.h"
 
-#include "base/files.h"
-
-COutputFile::~COutputFile() {
-  // Reached without Close only while an exception passes: keep what was
-  // written so far.
-  if (file) {
-    Flush();
-    std::fclose(file);
-  }
-}
-
 bool COutputFile::Open(const std::filesystem::path& path) {
-  file = OpenFile(path, true);
-  if (!file) return false;
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  buffer.reserve(kBufferSize + 512);
-  return true;
+  open = file.Begin(path);
+  if (open) buffer.reserve(kBufferSize + 512);
+  return open;
 }
 
 void COutputFile::ExpandLineEnds(size_t start) {
@@ -45,15 +32,13 @@ void COutputFile::WriteFormatted(std::string_view format, std::initializer_list<
 }
 
 void COutputFile::Flush() {
-  if (!file || buffer.empty()) return;
-  if (!failed && std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size()) failed = true;
+  if (!failed && !file.Write(buffer.data(), buffer.size())) failed = true;
   buffer.clear();
 }
 
 bool COutputFile::Close() {
-  if (!file) return false;
+  if (!open) return false;
   Flush();
-  if (std::fclose(file) != 0) failed = true;
-  file = nullptr;
-  return !failed;
+  open = false;
+  return !failed && file.Commit();
 }

@@ -1,31 +1,29 @@
-// An output file written in binary mode: every line feed of the text
-// becomes CR LF, so the bytes are the same on every platform. Write and
-// close errors are remembered and reported by Close.
+// An output file: the text is buffered with every line feed turned into
+// CR LF, so the bytes are the same on every platform, and the file replaces
+// the one at its path whole or not at all.
 #ifndef VELMARO_OUTPUT_OUTPUT_FILE_H
 #define VELMARO_OUTPUT_OUTPUT_FILE_H
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "base/files.h"
 #include "output/format.h"
 
 class COutputFile {
  public:
   COutputFile() = default;
-  ~COutputFile();
   COutputFile(const COutputFile&) = delete;
   COutputFile& operator=(const COutputFile&) = delete;
 
-  // Creates or truncates the file; false when it cannot be opened.
+  // Starts the new file; false when the path cannot be written.
   bool Open(const std::filesystem::path& path);
   void Write(std::string_view text);
   // Formats text as FormatAppend does and writes it.
   void WriteFormatted(std::string_view format, std::initializer_list<FormatArg> args);
-  // Hands what is buffered to the system.
-  void Flush();
-  // True when every byte was written and the file closed cleanly.
+  // True when every byte was written and the file took the path's place.
+  // Without it (a failure or an exception on the way) the old file stays.
   bool Close();
 
  private:
@@ -33,9 +31,11 @@ class COutputFile {
 
   // Turns every line feed from start on into CR LF.
   void ExpandLineEnds(size_t start);
+  void Flush();
 
-  std::FILE* file = nullptr;
+  CReplacement file;
   std::string buffer;
+  bool open = false;
   bool failed = false;
 };
 

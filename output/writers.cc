@@ -1,6 +1,7 @@
 #include "output/writers.h"
 
 #include <cmath>
+#include <new>
 
 #include "geometry/elements.h"
 #include "output/format.h"
@@ -21,14 +22,10 @@ const char kAxesRow[] =
     "%10.4lf %10.3lf %8.3lf %8.3lf %1d%15s %16s %15.5lf %15.5lf%15s %16s %15.5lf %15.5lf%15s\n";
 const char kPoint[] = "HP%23.7lf%17.7lf%17.7lf%17.7lf\n";
 
-}  // namespace
-
-bool WriteAxes(const ElementList& elements, const std::filesystem::path& path) {
-  if (elements.empty()) return false;
+bool WriteAxesFile(const ElementList& elements, const std::filesystem::path& path) {
   COutputFile file;
   if (!file.Open(path)) return false;
   file.WriteFormatted("%d %d\n", {1, static_cast<long long>(elements.size())});
-  file.Flush();
 
   const CUnitBase& first = *elements.front();
   const Point_2 start = first.GetType() == UnitType::Curve
@@ -68,8 +65,7 @@ bool WriteAxes(const ElementList& elements, const std::filesystem::path& path) {
   return file.Close();
 }
 
-bool WriteGeopak(const ElementList& elements, const std::filesystem::path& path) {
-  if (elements.empty()) return false;
+bool WriteGeopakFile(const ElementList& elements, const std::filesystem::path& path) {
   COutputFile file;
   if (!file.Open(path)) return false;
   auto point = [&](double station, double azimuth, const Point_2& p) {
@@ -116,4 +112,26 @@ bool WriteGeopak(const ElementList& elements, const std::filesystem::path& path)
   }
   file.WriteFormatted("LHP%22.7lf%17.7lf%17.7lf%17.7lf\n", {station, Gon(endAzimuth), end.x(), end.y()});
   return file.Close();
+}
+
+}  // namespace
+
+// Running out of memory fails this output only: the file at the path stays
+// as it was, and the caller goes on with the next one.
+bool WriteAxes(const ElementList& elements, const std::filesystem::path& path) {
+  if (elements.empty()) return false;
+  try {
+    return WriteAxesFile(elements, path);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool WriteGeopak(const ElementList& elements, const std::filesystem::path& path) {
+  if (elements.empty()) return false;
+  try {
+    return WriteGeopakFile(elements, path);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }

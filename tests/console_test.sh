@@ -20,16 +20,8 @@ examples=$(realpath "$2")
 work=$3
 group=$4
 
-rm -rf "$work"
-mkdir -p "$work"
-work=$(realpath "$work")
-cd "$work" || exit 1
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/script_support.sh
+source "$(dirname "$0")/script_support.sh"
 
 # run ARGS...: runs the program in the current folder with no terminal on
 # standard input; leaves the exit status in $status and the two streams in
@@ -54,17 +46,6 @@ expect_stream() {
     echo "--- actual std$2"
     cat -A "$work/.$2"
   fi
-}
-
-# summary OK_COUNT OK_PATHS FAILED_COUNT FAILED_PATHS: the summary line the
-# program prints, each path list given as space-separated paths.
-summary() {
-  local text="Velmaro: 【$1个文件】成功生成："
-  local p
-  for p in $2; do text+=$'\n'">$p"; done
-  text+=$'\n'"【$3个文件】因交点数据错误或文件只读，生成失败："
-  for p in $4; do text+=$'\n'">$p"; done
-  printf '%s\n' "$text"
 }
 
 # A small valid input: a right-hand curve between two straights.
@@ -254,10 +235,11 @@ group_write_failures() {
   expect_stream "output to /dev/full" out "$(summary 1 "full.txt.axes" 1 "full.txt.geo")"$'\n'
   expect_written "output to /dev/full" full.txt.axes
 
-  # The output's folder does not exist (the output is a link into it).
+  # The output's folder does not exist (the output is a link into it; a
+  # link counts as an existing output, to be overwritten only when asked).
   valid_input nofolder.txt
   ln -s missing-folder/nofolder.txt.axes nofolder.txt.axes
-  run nofolder.txt
+  run --overwrite nofolder.txt
   expect_status "missing folder" 3
   expect_stream "missing folder" out "$(summary 1 "nofolder.txt.geo" 1 "nofolder.txt.axes")"$'\n'
   expect_absent "missing folder" missing-folder
@@ -338,9 +320,4 @@ case "$group" in
     ;;
 esac
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed in group $group"
-  exit 1
-fi
-echo "group $group: all checks passed"
-exit 0
+finish

@@ -1,0 +1,243 @@
+#!/usr/bin/env bash
+# The console program's outputs under faults and limits: each output is
+# replaced whole or not at all, every failure is reported, and no limit
+# ends the program without a word.
+#
+#   safe_files_test.sh VELMARO SHIM WORK GROUP
+#
+# VELMARO is the program, SHIM the fault library for LD_PRELOAD, WORK a
+# scratch folder (emptied first), GROUP one of: faults, kill, limits,
+# special, reader. Exits 0 when every check passed, 1 otherwise, 77 when
+# the group cannot run here (with the reason).
+set -u
+
+if [ $# -ne 4 ]; then
+  echo "usage: $0 VELMARO SHIM WORK GROUP" >&2
+  exit 2
+fi
+velmaro=$(realpath "$1")
+shim=$(realpath "$2")
+work=$3
+group=$4
+# shellcheck source=tests/script_support.sh
+source "$(dirname "$0")/script_support.sh"
+
+# An alignment of N intersection points zigzagging east with spirals.
+zigzag() {
+  awk -v n="$1" 'BEGIN {
+    printf "QD 0 0\r\n"
+    for (i = 1; i < n; i++) printf "JD %d %d %d 40\r\n", i * 1000, (i % 2) * 300, (i % 2) ? 300 : -300
+    printf "ZD %d %d\r\n", n * 1000, (n % 2) * 300
+  }'
+}
+
+no_temporary_left() {
+  local left
+  left=$(find . -name '*.tmp-*' | head -n 3)
+  [ -z "$left" ] || fail "$1: temporary files left: $left"
+}
+
+# Every open, write, fsync, close and rename of the new files fails in
+# turn, with and without existing outputs.
+group_faults() {
+  zigzag 40 >ref.txt
+  "$velmaro" ref.txt >/dev/null 2>&1 || { fail "reference run"; return; }
+  local existing call n error expected out status axes geo
+  for existing in no yes; do
+    for call in open write fsync close rename; do
+      for n in 1 2 3; do
+        error=ENOSPC
+        [ $((n % 2)) -eq 0 ] && error=EIO
+        rm -f a.txt a.txt.axes a.txt.geo
+        cp ref.txt a.txt
+        if [ $existing = yes ]; then
+          printf 'old axes\r\n' >a.txt.axes
+          printf 'old geo\r\n' >a.txt.geo
+        fi
+        VELMARO_FAULT=$call:$n:$error LD_PRELOAD=$shim "$velmaro" --overwrite a.txt </dev/null >out 2>err
+        status=$?
+        local what="$call:$n:$error, existing outputs: $existing"
+        # Which output the fault hit: the one listed as failed.
+        axes=written
+        geo=written
+        grep -q '^>a.txt.axes$' <(sed -n '/生成失败/,$p' out) && axes=failed
+        grep -q '^>a.txt.geo$' <(sed -n '/生成失败/,$p' out) && geo=failed
+        if [ $axes = failed ] || [ $geo = failed ]; then
+          [ $status -eq 3 ] || fail "$what: exit status $status with a failed output"
+        else
+          [ $status -eq 0 ] || fail "$what: exit status $status, nothing failed"
+        fi
+        # The first call of every kind but fsync (which only replacing
+        # files do) hits the first output.
+        if [ $n -eq 1 ] && { [ $call != fsync ] || [ $existing = yes ]; }; then
+          [ $axes = failed ] || fail "$what: the axes output did not fail"
+        fi
+        [ $axes = failed ] && [ $geo = failed ] && fail "$what: both outputs failed"
+        local file kind old
+        for kind in axes geo; do
+          file=a.txt.$kind
+          old="old $kind"
+          if [ "${!kind}" = written ]; then
+            cmp -s "$file" "ref.txt.$kind" || fail "$what: $file is not the right output"
+          elif [ $existing = yes ]; then
+            [ "$(tr -d '\r' <"$file")" = "$old" ] || fail "$what: $file lost its old content"
+          else
+            [ ! -e "$file" ] || fail "$what: a failed new $file exists"
+          fi
+        done
+        no_temporary_left "$what"
+      done
+    done
+  done
+}
+
+# A run killed while it writes over an existing output leaves the old file
+# whole.
+group_kill() {
+  zigzag 300000 >big.txt
+  printf 'old axes\r\n' >big.txt.axes
+  printf 'old geo\r\n' >big.txt.geo
+  "$velmaro" --overwrite big.txt >/dev/null 2>&1 &
+  local pid=$! i seen=no
+  for i in $(seq 1 1000); do
+    if find . -name '.big.txt.axes.tmp-*' | grep -q .; then
+      seen=yes
+      break
+    fi
+    sleep 0.01
+  done
+  [ $seen = yes ] || fail "kill: the run never wrote its new axes file"
+  kill -9 $pid 2>/dev/null
+  wait $pid 2>/dev/null
+  [ "$(cat big.txt.axes)" = $'old axes\r' ] || fail "kill: big.txt.axes is not the old file"
+  [ "$(cat big.txt.geo)" = $'old geo\r' ] || fail "kill: big.txt.geo is not the old file"
+  local stray
+  for stray in $(find . -name '*.tmp-*'); do
+    [[ $stray =~ ^\./\.big\.txt\.(axes|geo)\.tmp-[a-z0-9]{6}$ ]] || fail "kill: stray file $stray"
+  done
+}
+
+# Memory and file-size limits are errors of the run or of one output.
+group_limits() {
+  zigzag 200000 >big.txt
+  printf 'old axes\r\n' >big.txt.axes
+  cp big.txt.axes before.axes
+  (ulimit -v 40000; exec "$velmaro" --overwrite big.txt) </dev/null >out 2>err
+  local status=$?
+  [ $status -eq 1 ] || fail "ulimit -v: exit status $status, expected 1"
+  [ "$(cat err)" = "Velmaro: 内存不足，程序不能正确生成！" ] || fail "ulimit -v: stderr is '$(cat err)'"
+  cmp -s big.txt.axes before.axes || fail "ulimit -v: the axes output changed"
+  [ ! -e big.txt.geo ] || fail "ulimit -v: the Geopak output was written"
+
+  # The axes file fits the limit, the Geopak file does not.
+  zigzag 20000 >mid.txt
+  (ulimit -f 8500; exec "$velmaro" mid.txt) </dev/null >out 2>err
+  status=$?
+  [ $status -eq 3 ] || fail "ulimit -f: exit status $status, expected 3"
+  summary 1 mid.txt.axes 1 mid.txt.geo >expected
+  cmp -s expected out || fail "ulimit -f: summary is '$(cat out)'"
+  [ -s mid.txt.axes ] && [ ! -e mid.txt.geo ] || fail "ulimit -f: wrong files"
+  no_temporary_left "ulimit -f"
+
+  # A summary that cannot be written is a failure too.
+  cp mid.txt full.txt
+  "$velmaro" full.txt </dev/null >/dev/full 2>err
+  status=$?
+  [ $status -eq 3 ] || fail "summary to /dev/full: exit status $status, expected 3"
+  "$velmaro" missing.txt </dev/null 2>/dev/full
+  status=$?
+  [ $status -eq 1 ] || fail "error text to /dev/full: exit status $status, expected 1"
+}
+
+# A FIFO, a folder or a write-only file in an output's place, and a long
+# answer to the overwrite question.
+group_special() {
+  zigzag 5 >f.txt
+  mkfifo f.txt.axes
+  timeout 10 "$velmaro" f.txt </dev/null >out 2>err
+  local status=$?
+  [ $status -eq 0 ] || fail "FIFO left alone: exit status $status"
+  grep -q 'f.txt.axes exists and is left alone' err || fail "FIFO left alone: stderr is '$(cat err)'"
+  timeout 10 "$velmaro" --overwrite f.txt </dev/null >out 2>err
+  status=$?
+  [ $status -eq 3 ] || fail "FIFO overwritten: exit status $status, expected 3"
+  summary 1 f.txt.geo 1 f.txt.axes >expected
+  cmp -s expected out || fail "FIFO overwritten: summary is '$(cat out)'"
+  [ -p f.txt.axes ] || fail "FIFO overwritten: the FIFO is gone"
+
+  # The overwrite question takes one whole line for one answer.
+  zigzag 5 >q.txt
+  printf 'old axes\r\n' >q.txt.axes
+  printf 'old geo\r\n' >q.txt.geo
+  local answer
+  answer="n$(printf 'x%.0s' $(seq 1 60))yes"
+  printf '%s\n' "$answer" | timeout 20 script -qec "$velmaro q.txt" /dev/null >out 2>&1
+  [ "$(grep -c '已存在，覆盖吗？' out)" -eq 2 ] || fail "long answer: not asked twice on a terminal: $(cat out)"
+  [ "$(cat q.txt.axes)" = $'old axes\r' ] || fail "long answer: q.txt.axes was overwritten"
+  [ "$(cat q.txt.geo)" = $'old geo\r' ] || fail "long answer: q.txt.geo was overwritten"
+  printf 'YES\nn\n' | timeout 20 script -qec "$velmaro q.txt" /dev/null >out 2>&1
+  [ "$(cat q.txt.axes)" != $'old axes\r' ] || fail "answer YES: q.txt.axes was not overwritten"
+  [ "$(cat q.txt.geo)" = $'old geo\r' ] || fail "answer n: q.txt.geo was overwritten"
+
+  # A write-only output exists for an ordinary user: it is not overwritten
+  # without the question. As root every file can be read, so this runs as
+  # nobody.
+  if [ "$(id -u)" -eq 0 ]; then
+    if ! setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+      echo "SKIPPED: the write-only case needs an unprivileged user (setpriv)"
+      return
+    fi
+    mkdir wo
+    zigzag 5 >wo/w.txt
+    printf 'old axes\r\n' >wo/w.txt.axes
+    chmod 0200 wo/w.txt.axes
+    cp "$velmaro" wo/velmaro-copy
+    chown -R 65534:65534 wo
+    chmod 0755 wo wo/velmaro-copy
+    (cd wo && setpriv --reuid=65534 --regid=65534 --clear-groups ./velmaro-copy w.txt </dev/null >../out 2>../err)
+    status=$?
+    [ $status -eq 0 ] || fail "write-only output: exit status $status"
+    grep -q 'w.txt.axes exists and is left alone' err || fail "write-only output: stderr is '$(cat err)'"
+    [ "$(cat wo/w.txt.axes)" = $'old axes\r' ] || fail "write-only output: it was overwritten"
+    (cd wo && setpriv --reuid=65534 --regid=65534 --clear-groups ./velmaro-copy --overwrite w.txt </dev/null >../out 2>../err)
+    status=$?
+    [ $status -eq 0 ] || fail "write-only output overwritten: exit status $status"
+    [ "$(stat -c %a wo/w.txt.axes)" = 200 ] || fail "write-only output: the mode was not kept"
+  fi
+}
+
+# The reader's memory is bounded by the item it reads, not by the line.
+group_reader() {
+  ln -s /dev/zero zero.txt
+  (ulimit -v 60000; exec timeout 10 "$velmaro" zero.txt) </dev/null >out 2>err
+  local status=$?
+  [ $status -eq 1 ] || fail "/dev/zero: exit status $status, expected 1"
+  [ "$(cat err)" = "Velmaro: 不正确的关键字，错误行号：1，程序不能正确生成！" ] ||
+    fail "/dev/zero: stderr is '$(cat err)'"
+
+  { printf 'QD '; head -c 10000000 /dev/zero | tr '\0' '7'; } >item.txt
+  (ulimit -v 60000; exec timeout 10 "$velmaro" item.txt) </dev/null >out 2>err
+  status=$?
+  [ $status -eq 1 ] || fail "10 MB item: exit status $status, expected 1"
+  [ "$(cat err)" = "Velmaro: 交点坐标数据格式错误，错误行号：1，程序不能正确生成！" ] ||
+    fail "10 MB item: stderr is '$(cat err)'"
+
+  { printf 'QD 0 0 //'; head -c 10000000 /dev/zero | tr '\0' 'c'; printf '\nZD 100 0\n'; } >comment.txt
+  (ulimit -v 60000; exec timeout 10 "$velmaro" comment.txt) </dev/null >out 2>err
+  status=$?
+  [ $status -eq 0 ] || fail "10 MB comment: exit status $status ($(cat err))"
+  [ -s comment.txt.axes ] || fail "10 MB comment: no axes file"
+}
+
+case "$group" in
+  faults) group_faults ;;
+  kill) group_kill ;;
+  limits) group_limits ;;
+  special) group_special ;;
+  reader) group_reader ;;
+  *)
+    echo "unknown group $group" >&2
+    exit 2
+    ;;
+esac
+finish
