@@ -2,10 +2,14 @@
 
 #include <new>
 
+#include "base/files.h"
 #include "geometry/fitting.h"
 #include "geometry/tangents.h"
 #include "model/reader.h"
 #include "output/writers.h"
+#include "tables/landxml.h"
+#include "tables/plan.h"
+#include "tables/tables.h"
 
 namespace {
 
@@ -30,9 +34,23 @@ bool Report(CMainWindow& window, Operation operation, Release release) {
 
 }  // namespace
 
+CAlignment::CAlignment(CMainWindow& window) : window(window) {}
+
+CAlignment::~CAlignment() = default;
+
 bool CAlignment::Load(const std::filesystem::path& path) {
-  return Report(window, [&] { return ReadPoints(path, points, lineCount); },
-                [&] { std::vector<IntersectionPoint>().swap(points); });
+  return Report(
+      window,
+      [&] {
+        loadedFrom = path;
+        std::optional<Error> error = ReadPoints(path, points, lineCount);
+        if (!error) loaded = points;
+        return error;
+      },
+      [&] {
+        std::vector<IntersectionPoint>().swap(points);
+        std::vector<IntersectionPoint>().swap(loaded);
+      });
 }
 
 bool CAlignment::FitCurves() {
@@ -49,4 +67,64 @@ bool CAlignment::WriteAxes(const std::filesystem::path& path) const {
 
 bool CAlignment::WriteGeopak(const std::filesystem::path& path) const {
   return ::WriteGeopak(elements, path);
+}
+
+const CurveTable& CAlignment::Table() {
+  if (!table) table = std::make_unique<CurveTable>(BuildCurveTable(loaded, elements));
+  return *table;
+}
+
+namespace {
+
+// Runs a writer; running out of memory fails that output alone.
+template <typename Writer>
+bool Written(Writer writer) {
+  try {
+    return writer();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void CAlignment::ReportWarnings() {
+  try {
+    for (const std::string& line : WarningLines(Table())) window.Warn(line);
+  } catch (const std::bad_alloc&) {
+    // The tables that would carry them fail on their own.
+  }
+}
+
+bool CAlignment::WriteCurves(const std::filesystem::path& path) {
+  return Written([&] {
+    const CurveTable& rows = Table();
+    return rows.error.empty() && WriteBytes(path, CurvesCsv(rows));
+  });
+}
+
+bool CAlignment::WriteStations(const std::filesystem::path& path, double step) {
+  return Written([&] {
+    const CurveTable& rows = Table();
+    return rows.error.empty() && WriteBytes(path, StationsCsv(BuildStationTable(rows, elements, step)));
+  });
+}
+
+bool CAlignment::WriteLandXml(const std::filesystem::path& path) const {
+  return Written([&] {
+    if (elements.empty()) return false;
+    const LandXmlHeader header{PathText(loadedFrom.filename()), LandXmlTimeStamp(), "1.0"};
+    return WriteText(path, LandXmlText(header, elements));
+  });
+}
+
+bool CAlignment::WritePlan(const std::filesystem::path& path, std::int64_t scale) {
+  return Written([&] {
+    if (elements.empty()) return false;
+    PlanOptions options;
+    options.title = PathText(loadedFrom.filename());
+    options.scale = scale;
+    const PlanResult plan = PlanSvg(options, loaded, elements);
+    return plan.error.empty() && WriteText(path, plan.svg);
+  });
 }

@@ -7,14 +7,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "app/messages.h"
 #include "model/records.h"
 
+struct CurveTable;
+
 class CAlignment {
  public:
-  explicit CAlignment(CMainWindow& window) : window(window) {}
+  explicit CAlignment(CMainWindow& window);
+  ~CAlignment();
   CAlignment(const CAlignment&) = delete;
   CAlignment& operator=(const CAlignment&) = delete;
 
@@ -23,14 +27,28 @@ class CAlignment {
   bool BuildElements();
   bool WriteAxes(const std::filesystem::path& path) const;
   bool WriteGeopak(const std::filesystem::path& path) const;
+  // The outputs engineers hand on, from the same elements and the records
+  // as read.
+  bool WriteCurves(const std::filesystem::path& path);
+  bool WriteStations(const std::filesystem::path& path, double step);
+  bool WriteLandXml(const std::filesystem::path& path) const;
+  bool WritePlan(const std::filesystem::path& path, std::int64_t scale);
+  // Tells the window each design warning of the curve element table.
+  void ReportWarnings();
 
   // Members are destroyed in reverse order: the elements first, then the table.
   std::int64_t lineCount = 0;
-  std::vector<IntersectionPoint> points;
+  std::vector<IntersectionPoint> loaded;  // the records as read
+  std::vector<IntersectionPoint> points;  // fitted by FitCurves
   ElementList elements;
 
  private:
+  // The curve element table, worked out once when first wanted.
+  const CurveTable& Table();
+
   CMainWindow& window;
+  std::filesystem::path loadedFrom;
+  std::unique_ptr<CurveTable> table;
 };
 
 #endif

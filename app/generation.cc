@@ -21,6 +21,22 @@ std::filesystem::path GeoPathFor(const std::filesystem::path& input) {
   return WithSuffix(input, ".geo");
 }
 
+std::filesystem::path CurvesPathFor(const std::filesystem::path& input) {
+  return WithSuffix(input, ".curves.csv");
+}
+
+std::filesystem::path StationsPathFor(const std::filesystem::path& input) {
+  return WithSuffix(input, ".stations.csv");
+}
+
+std::filesystem::path LandXmlPathFor(const std::filesystem::path& input) {
+  return WithSuffix(input, ".xml");
+}
+
+std::filesystem::path PlanPathFor(const std::filesystem::path& input) {
+  return WithSuffix(input, ".svg");
+}
+
 GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& window) {
   GenerationResult result;
   CAlignment document(window);
@@ -36,6 +52,13 @@ GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& wind
   };
   if (inputs.axesWanted) record(document.WriteAxes(inputs.axesPath), inputs.axesPath);
   if (inputs.geoWanted) record(document.WriteGeopak(inputs.geoPath), inputs.geoPath);
+  // The tables' warnings are told once, before the files that carry them.
+  if (inputs.curvesWanted || inputs.stationsWanted) document.ReportWarnings();
+  if (inputs.curvesWanted) record(document.WriteCurves(inputs.curvesPath), inputs.curvesPath);
+  if (inputs.stationsWanted)
+    record(document.WriteStations(inputs.stationsPath, inputs.stationStep), inputs.stationsPath);
+  if (inputs.landXmlWanted) record(document.WriteLandXml(inputs.landXmlPath), inputs.landXmlPath);
+  if (inputs.planWanted) record(document.WritePlan(inputs.planPath, inputs.planScale), inputs.planPath);
   const std::string text = FormatText(window.LoadText(Message::Summary),
                                       {result.successCount, successList, result.failureCount, failureList});
   window.ShowBox(BoxKind::Information, text, window.GetTitle());

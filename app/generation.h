@@ -3,6 +3,7 @@
 #ifndef VELMARO_APP_GENERATION_H
 #define VELMARO_APP_GENERATION_H
 
+#include <cstdint>
 #include <filesystem>
 
 #include "app/messages.h"
@@ -13,6 +14,20 @@ struct GenerationInputs {
   bool axesWanted = false;
   std::filesystem::path geoPath;
   bool geoWanted = false;
+  // The further outputs of the console program, written after those two in
+  // this order: the curve element table, the station coordinate table at
+  // every stationStep metres, the LandXML file and the plan drawing at
+  // 1:planScale (0: the largest round scale that fits).
+  std::filesystem::path curvesPath;
+  bool curvesWanted = false;
+  std::filesystem::path stationsPath;
+  bool stationsWanted = false;
+  double stationStep = 20;
+  std::filesystem::path landXmlPath;
+  bool landXmlWanted = false;
+  std::filesystem::path planPath;
+  bool planWanted = false;
+  std::int64_t planScale = 0;
 };
 
 struct GenerationResult {
@@ -24,9 +39,13 @@ struct GenerationResult {
 // Runs one generation; every box goes through window.
 GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& window);
 
-// The two output paths of an input: its whole path with a suffix.
+// The output paths of an input: its whole path with a suffix.
 std::filesystem::path AxesPathFor(const std::filesystem::path& input);
 std::filesystem::path GeoPathFor(const std::filesystem::path& input);
+std::filesystem::path CurvesPathFor(const std::filesystem::path& input);
+std::filesystem::path StationsPathFor(const std::filesystem::path& input);
+std::filesystem::path LandXmlPathFor(const std::filesystem::path& input);
+std::filesystem::path PlanPathFor(const std::filesystem::path& input);
 
 // Whether anything is at the output's path (a file of any kind or mode, a
 // folder, a link); nothing is opened to find out.

@@ -44,6 +44,9 @@ class CMainWindow {
   virtual std::string GetTitle() const = 0;
   // Shows a modal box and returns the button that closed it.
   virtual int ShowBox(BoxKind kind, const std::string& text, const std::string& caption) = 0;
+  // A design warning about the alignment ("JDn: text"), which stops
+  // nothing; the console tells it on standard error, where there is one.
+  virtual void Warn(const std::string& /*text*/) {}
 };
 
 // The caption of the error boxes: at most the first 29 characters of the

@@ -57,9 +57,18 @@ target_link_libraries(velmaro PRIVATE velmaro_win velmaro_warnings)
 target_compile_options(velmaro PRIVATE -municode)
 target_link_options(velmaro PRIVATE -municode)
 
-# The zip for Windows users: the program, the example files and a short
-# text on the input format.
-install(TARGETS velmaro RUNTIME DESTINATION .)
+# The console program for the Windows command line and scripts, with the
+# same options and the same bytes in every file it writes as on Linux.
+add_executable(velmaro_cli ${PROJECT_SOURCE_DIR}/console/main.cc ${PROJECT_SOURCE_DIR}/console/console_window.cc)
+set_target_properties(velmaro_cli PROPERTIES OUTPUT_NAME velmaro-cli)
+target_link_libraries(velmaro_cli PRIVATE velmaro_app velmaro_unicode velmaro_warnings)
+# The Unicode entry point wmain.
+target_compile_options(velmaro_cli PRIVATE -municode)
+target_link_options(velmaro_cli PRIVATE -municode)
+
+# The zip for Windows users: the two programs, the example files and a
+# short text on the input format.
+install(TARGETS velmaro velmaro_cli RUNTIME DESTINATION .)
 file(GLOB _velmaro_examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.txt)
 install(FILES ${_velmaro_examples} DESTINATION examples)
 # Windows line ends for the text, so that every editor there shows it.
@@ -108,6 +117,15 @@ function(velmaro_windows_tests)
   add_test(NAME windows.imports
            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${VELMARO_OBJDUMP} -DEXE=$<TARGET_FILE:velmaro>
                    -P ${PROJECT_SOURCE_DIR}/tests/windows/imports_test.cmake)
+  # velmaro-cli.exe against the Linux console build on every example.
+  add_test(NAME windows.cli
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/cli_test.sh $<TARGET_FILE:velmaro_cli>
+                   ${VELMARO_CONSOLE} ${PROJECT_SOURCE_DIR}/examples ${CMAKE_BINARY_DIR}/cli)
+  add_test(NAME windows.cli_all_outputs
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/cli_test.sh $<TARGET_FILE:velmaro_cli>
+                   ${VELMARO_CONSOLE} ${PROJECT_SOURCE_DIR}/examples ${CMAKE_BINARY_DIR}/cli_all
+                   --curves --stations=20 --landxml --plan)
+  set_tests_properties(windows.cli windows.cli_all_outputs PROPERTIES TIMEOUT 600)
   add_test(NAME windows.zip
            COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DEXAMPLES=${PROJECT_SOURCE_DIR}/examples
                    -P ${PROJECT_SOURCE_DIR}/tests/windows/zip_test.cmake)

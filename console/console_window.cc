@@ -30,3 +30,8 @@ int CConsoleWindow::ShowBox(BoxKind kind, const std::string& text, const std::st
   if (answer.size() >= 64) return kIdNo;
   return IsYes(answer) ? kIdYes : kIdNo;
 }
+
+void CConsoleWindow::Warn(const std::string& text) {
+  if (std::fprintf(errors, "velmaro: %s: %s\n", input.c_str(), text.c_str()) < 0 || std::fflush(errors) != 0)
+    failed = true;
+}

@@ -17,6 +17,9 @@ class CConsoleWindow : public CMainWindow {
 
   std::string GetTitle() const override;
   int ShowBox(BoxKind kind, const std::string& text, const std::string& caption) override;
+  // "velmaro: FILE: text" on errors, FILE as SetInput gave it.
+  void Warn(const std::string& text) override;
+  void SetInput(const std::string& name) { input = name; }
 
   // Whether a box could not be written whole to its stream.
   bool Failed() const { return failed; }
@@ -25,6 +28,7 @@ class CConsoleWindow : public CMainWindow {
   std::FILE* output;
   std::FILE* errors;
   std::FILE* answers;
+  std::string input;
   bool failed = false;
 };
 

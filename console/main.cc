@@ -1,10 +1,12 @@
-// velmaro: the command-line build. One generation run per input file.
-#include <unistd.h>
-
+// velmaro: the command-line build, on Linux and as velmaro-cli.exe on
+// Windows. One generation run per input file.
 #include <csignal>
-
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +15,15 @@
 #include "app/messages.h"
 #include "base/files.h"
 #include "console/console_window.h"
+#include "tables/plan.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,14 +41,27 @@ const char kUsage[] =
     "  CE|CEA   x y [R [..]]      the point is the curve centre\n"
     "\n"
     "Options:\n"
-    "  --overwrite  write an output even when its file exists\n"
-    "  --no-axes    do not write FILE.axes\n"
-    "  --no-geo     do not write FILE.geo\n"
-    "  --help       show this text\n"
-    "  --version    show the program's version\n"
+    "  --overwrite        write an output even when its file exists\n"
+    "  --no-axes          do not write FILE.axes\n"
+    "  --no-geo           do not write FILE.geo\n"
+    "  --curves           also write FILE.curves.csv, the curve element table\n"
+    "                     (one row per point: deflection, radius, spirals,\n"
+    "                     tangents, curve lengths, external distance, the\n"
+    "                     stations of the main points, warnings)\n"
+    "  --stations[=STEP]  also write FILE.stations.csv, the station coordinate\n"
+    "                     table at every STEP metres (default 20) and at every\n"
+    "                     main point\n"
+    "  --landxml          also write FILE.xml, the alignment as LandXML 1.2\n"
+    "  --plan             also write FILE.svg, a plan drawing on an A3 sheet\n"
+    "  --plan-scale=1:N   draw the plan at 1:N (default: the largest round\n"
+    "                     scale that fits)\n"
+    "  --help             show this text\n"
+    "  --version          show the program's version\n"
     "\n"
     "An existing output is left alone unless --overwrite is given or, on a\n"
-    "terminal, the question whether to overwrite it is answered y.\n"
+    "terminal, the question whether to overwrite it is answered y. Every\n"
+    "output replaces its file whole or not at all. The tables' design\n"
+    "warnings go to standard error as \"velmaro: FILE: JDn: text\".\n"
     "Exit status: 0 all selected outputs written, 1 an input error,\n"
     "2 a usage error, 3 an output could not be written.\n";
 
@@ -45,8 +69,29 @@ struct Options {
   bool overwrite = false;
   bool axes = true;
   bool geo = true;
+  bool curves = false;
+  bool stations = false;
+  double stationStep = 20;
+  bool landXml = false;
+  bool plan = false;
+  std::int64_t planScale = 0;
   std::vector<std::string> files;
 };
+
+// The STEP of --stations=STEP: a positive finite number of metres.
+bool ParseStep(const std::string& text, double& step) {
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
+  if (!std::isfinite(value) || !(value > 0)) return false;
+  step = value;
+  return true;
+}
+
+int UsageError(const std::string& text) {
+  std::fprintf(stderr, "velmaro: %s\nTry 'velmaro --help'.\n", text.c_str());
+  return 2;
+}
 
 // Whether the output at path is to be written.
 bool Wanted(const std::filesystem::path& path, const Options& options, bool interactive,
@@ -62,13 +107,12 @@ bool Wanted(const std::filesystem::path& path, const Options& options, bool inte
   return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program's arguments as UTF-8 texts, after the program's name.
+int Main(const std::vector<std::string>& args) {
   Options options;
   bool endOfOptions = false;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
+  for (const std::string& argument : args) {
+    const char* arg = argument.c_str();
     if (!endOfOptions && arg[0] == '-' && arg[1] == '-') {
       if (std::strcmp(arg, "--") == 0) {
         endOfOptions = true;
@@ -78,6 +122,22 @@ int main(int argc, char** argv) {
         options.axes = false;
       } else if (std::strcmp(arg, "--no-geo") == 0) {
         options.geo = false;
+      } else if (std::strcmp(arg, "--curves") == 0) {
+        options.curves = true;
+      } else if (std::strcmp(arg, "--stations") == 0) {
+        options.stations = true;
+      } else if (std::strncmp(arg, "--stations=", 11) == 0) {
+        if (!ParseStep(arg + 11, options.stationStep))
+          return UsageError("the station step must be a positive number of metres: " + argument);
+        options.stations = true;
+      } else if (std::strcmp(arg, "--landxml") == 0) {
+        options.landXml = true;
+      } else if (std::strcmp(arg, "--plan") == 0) {
+        options.plan = true;
+      } else if (std::strncmp(arg, "--plan-scale=", 13) == 0) {
+        const std::optional<std::int64_t> scale = ParsePlanScale(arg + 13);
+        if (!scale) return UsageError("the plan scale must be 1:N with N a positive whole number: " + argument);
+        options.planScale = *scale;
       } else if (std::strcmp(arg, "--help") == 0) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -97,19 +157,34 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+#ifdef _WIN32
+  const bool interactive = _isatty(_fileno(stdin)) != 0;
+#else
   // An exceeded file-size limit is a failed write of that output, not the
   // end of the program.
   std::signal(SIGXFSZ, SIG_IGN);
   const bool interactive = isatty(STDIN_FILENO) != 0;
+#endif
   CConsoleWindow window(stdout, stderr, stdin);
   bool inputFailed = false, outputFailed = false;
   for (const std::string& file : options.files) {
     GenerationInputs inputs;
-    inputs.inputPath = file;
+    inputs.inputPath = std::filesystem::u8path(file);
     inputs.axesPath = AxesPathFor(inputs.inputPath);
     inputs.geoPath = GeoPathFor(inputs.inputPath);
     inputs.axesWanted = options.axes && Wanted(inputs.axesPath, options, interactive, window);
     inputs.geoWanted = options.geo && Wanted(inputs.geoPath, options, interactive, window);
+    inputs.curvesPath = CurvesPathFor(inputs.inputPath);
+    inputs.curvesWanted = options.curves && Wanted(inputs.curvesPath, options, interactive, window);
+    inputs.stationsPath = StationsPathFor(inputs.inputPath);
+    inputs.stationsWanted = options.stations && Wanted(inputs.stationsPath, options, interactive, window);
+    inputs.stationStep = options.stationStep;
+    inputs.landXmlPath = LandXmlPathFor(inputs.inputPath);
+    inputs.landXmlWanted = options.landXml && Wanted(inputs.landXmlPath, options, interactive, window);
+    inputs.planPath = PlanPathFor(inputs.inputPath);
+    inputs.planWanted = options.plan && Wanted(inputs.planPath, options, interactive, window);
+    inputs.planScale = options.planScale;
+    window.SetInput(file);
     GenerationResult result = RunGeneration(inputs, window);
     if (!result.inputOk) inputFailed = true;
     if (result.failureCount > 0) outputFailed = true;
@@ -121,3 +196,20 @@ int main(int argc, char** argv) {
   if (outputFailed) return 3;
   return 0;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the arguments over in UTF-16; the texts go out in UTF-8,
+// with the same bytes as on Linux, and the console is told so.
+int wmain(int argc, wchar_t** argv) {
+  SetConsoleOutputCP(CP_UTF8);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(std::filesystem::path(argv[i]).u8string());
+  return Main(args);
+}
+#else
+int main(int argc, char** argv) { return Main(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif

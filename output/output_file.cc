@@ -24,6 +24,11 @@ void COutputFile::Write(std::string_view text) {
   if (buffer.size() >= kBufferSize) Flush();
 }
 
+void COutputFile::WriteBytes(std::string_view bytes) {
+  buffer += bytes;
+  if (buffer.size() >= kBufferSize) Flush();
+}
+
 void COutputFile::WriteFormatted(std::string_view format, std::initializer_list<FormatArg> args) {
   const size_t start = buffer.size();
   FormatAppend(buffer, format, args);

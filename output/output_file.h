@@ -20,6 +20,8 @@ class COutputFile {
   // Starts the new file; false when the path cannot be written.
   bool Open(const std::filesystem::path& path);
   void Write(std::string_view text);
+  // Writes bytes as they stand, their line ends included.
+  void WriteBytes(std::string_view bytes);
   // Formats text as FormatAppend does and writes it.
   void WriteFormatted(std::string_view format, std::initializer_list<FormatArg> args);
   // True when every byte was written and the file took the path's place.

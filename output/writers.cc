@@ -135,3 +135,25 @@ bool WriteGeopak(const ElementList& elements, const std::filesystem::path& path)
     return false;
   }
 }
+
+bool WriteText(const std::filesystem::path& path, std::string_view text) {
+  try {
+    COutputFile file;
+    if (!file.Open(path)) return false;
+    file.Write(text);
+    return file.Close();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+  try {
+    COutputFile file;
+    if (!file.Open(path)) return false;
+    file.WriteBytes(bytes);
+    return file.Close();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}

@@ -4,6 +4,7 @@
 #define VELMARO_OUTPUT_WRITERS_H
 
 #include <filesystem>
+#include <string_view>
 
 #include "model/records.h"
 
@@ -12,5 +13,10 @@
 // chain, a file that cannot be opened, a failed write or close.
 bool WriteAxes(const ElementList& elements, const std::filesystem::path& path);
 bool WriteGeopak(const ElementList& elements, const std::filesystem::path& path);
+
+// Writes a whole text to path in the same way: WriteText turns each line
+// feed into CR LF, WriteBytes writes the bytes as they stand.
+bool WriteText(const std::filesystem::path& path, std::string_view text);
+bool WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 
 #endif

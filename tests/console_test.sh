@@ -87,12 +87,15 @@ group_usage() {
   head -n 1 "$work/.out" | grep -q '^Usage: velmaro \[options\] FILE\.\.\.$' ||
     fail "--help: first line is not the usage line"
   local word
-  for word in --overwrite --no-axes --no-geo --help --version QD JD JDA CE //; do
+  for word in --overwrite --no-axes --no-geo --curves --stations --landxml --plan --plan-scale \
+              --help --version QD JD JDA CE //; do
     grep -q -- "$word" "$work/.out" || fail "--help does not explain $word"
   done
 
   local args
-  for args in "" "--bogus in.txt" "--overwrite" "-- "; do
+  for args in "" "--bogus in.txt" "--overwrite" "-- " "--stations=0 a.txt" "--stations=-5 a.txt" \
+              "--stations=inf a.txt" "--stations=nan a.txt" "--stations=20m a.txt" "--stations= a.txt" \
+              "--plan-scale=2000 a.txt" "--plan-scale=1:0 a.txt" "--plan-scale=1:x a.txt"; do
     # shellcheck disable=SC2086
     run $args
     expect_status "usage error '$args'" 2
@@ -308,8 +311,47 @@ group_read_only() {
   fi
 }
 
+# The outputs engineers hand on, beside the two exchange files.
+group_handover() {
+  case_dir handover
+  cp "$examples/alignment.txt" a.txt
+  run --curves --stations=25 --landxml --plan a.txt
+  expect_status "all outputs" 0
+  expect_stream "all outputs" out "$(summary 6 "a.txt.axes a.txt.geo a.txt.curves.csv a.txt.stations.csv a.txt.xml a.txt.svg" 0 "")"$'\n'
+  local file
+  for file in a.txt.curves.csv a.txt.stations.csv; do
+    [ "$(head -c 3 "$file" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$file has no byte-order mark"
+    expect_written "all outputs" "$file"
+  done
+  grep -q '^交点号,' <(tail -c +4 a.txt.curves.csv) || fail "a.txt.curves.csv: no header row"
+  grep -q 'K0+025.000' a.txt.stations.csv || fail "a.txt.stations.csv: no station at 25 m"
+  grep -q '<LandXML' a.txt.xml || fail "a.txt.xml is no LandXML file"
+  grep -q '<svg' a.txt.svg || fail "a.txt.svg is no SVG file"
+  # Every warning line has the program's form.
+  if grep -v '^velmaro: a\.txt: \(QD\|ZD\|JD[0-9]*\): ' "$work/.err" | grep -q .; then
+    fail "a warning line has another form: $(cat "$work/.err")"
+  fi
+
+  # An existing table is left alone like the other outputs.
+  echo old >a.txt.curves.csv
+  run --curves --no-axes --no-geo a.txt
+  expect_status "existing table" 0
+  expect_stream "existing table" out "$(summary 0 "" 0 "")"$'\n'
+  expect_file_text "existing table" a.txt.curves.csv old
+
+  # A corner whose radius has the wrong sign is warned about, on standard
+  # error and in the table, and the outputs are written all the same.
+  printf 'QD 0 0\r\nJD 1000 0 -500 60\r\nZD 1500 -800\r\n' >w.txt
+  run --curves --no-axes --no-geo w.txt
+  expect_status "warning" 0
+  grep -q '^velmaro: w\.txt: JD1: ' "$work/.err" || fail "warning: stderr is '$(cat "$work/.err")'"
+  grep -q "$(sed -n 's/^velmaro: w\.txt: JD1: //p' "$work/.err" | head -n 1)" w.txt.curves.csv ||
+    fail "warning: not in the table"
+}
+
 case "$group" in
   usage) group_usage ;;
+  handover) group_handover ;;
   input_errors) group_input_errors ;;
   outputs) group_outputs ;;
   write_failures) group_write_failures ;;

@@ -8,6 +8,8 @@ packages=(build-essential cmake ninja-build libcgal-dev libboost-dev)
 if [ "${1:-all}" != console ]; then
   packages+=(
     libgtest-dev python3
+    # reading back and validating the LandXML files, rendering the plan
+    libxml2-dev libxml2-utils librsvg2-bin
     # Windows build and its tests under Wine
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
     wine wine64 fonts-wine xvfb fonts-wqy-microhei imagemagick xdotool locales

@@ -1,0 +1,345 @@
+#include "tables/landxml.h"
+
+#include <boost/date_time/gregorian/gregorian_types.hpp>
+#include <boost/variant/get.hpp>
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include <CGAL/intersections.h>
+
+#include "geometry/elements.h"
+#include "output/format.h"
+
+namespace {
+
+// Lines and arcs shorter than this are not written (the zero test).
+constexpr double kZeroLength = 1e-6;
+// A spiral is written, and its length counted, when it is longer than
+// this: the Geopak writer's rule, so that both files have the same stations.
+constexpr double kShortestSpiral = 1e-6;
+
+// 9999-12-31 23:59:59 UTC, the last second with a four-digit year.
+constexpr std::int64_t kLastSecond = 253402300799;
+
+using ElementList = std::list<std::unique_ptr<CUnitBase>>;
+
+Vector_2 Unit(double a) { return Vector_2(std::cos(a), std::sin(a)); }
+
+// A length or coordinate with six decimals. A value that rounds to zero
+// is written without its sign: -0.000000 would read as a negative zero.
+void AppendNumber(std::string& out, double value) {
+  const size_t start = out.size();
+  FormatAppend(out, "%.6f", {value});
+  if (out.compare(start, std::string::npos, "-0.000000") == 0) out.erase(start, 1);
+}
+
+void AppendAttribute(std::string& out, std::string_view name, double value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  AppendNumber(out, value);
+  out += '"';
+}
+
+// A point element: northing first, then easting.
+void AppendPoint(std::string& out, std::string_view tag, const Point_2& p) {
+  out += "          <";
+  out += tag;
+  out += '>';
+  AppendNumber(out, p.y());
+  out += ' ';
+  AppendNumber(out, p.x());
+  out += "</";
+  out += tag;
+  out += ">\n";
+}
+
+// The UTF-8 sequence that begins at text[i]: its code point when it is
+// well formed, else the length of its longest well-formed beginning (at
+// least one byte), which stands for one replacement character.
+struct Utf8Sequence {
+  bool valid;
+  size_t length;
+  char32_t code;
+};
+
+Utf8Sequence DecodeUtf8(std::string_view text, size_t i) {
+  const unsigned char lead = static_cast<unsigned char>(text[i]);
+  if (lead < 0x80) return {true, 1, lead};
+  size_t trail;
+  char32_t code;
+  // The range of the byte after the lead: narrower after E0, ED, F0 and
+  // F4, which excludes overlong forms, surrogates and code points above
+  // U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    trail = 1;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    trail = 2;
+    code = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    trail = 3;
+    code = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {false, 1, 0};
+  }
+  for (size_t n = 1; n <= trail; ++n) {
+    if (i + n >= text.size()) return {false, n, 0};
+    const unsigned char byte = static_cast<unsigned char>(text[i + n]);
+    if (byte < low || byte > high) return {false, n, 0};
+    low = 0x80;
+    high = 0xBF;
+    code = (code << 6) | (byte & 0x3F);
+  }
+  return {true, trail + 1, code};
+}
+
+// Whether XML 1.0 allows the character at all (surrogates never decode).
+bool IsXmlChar(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
+}
+
+// Text as the value of an attribute in double quotes: the five markup
+// characters and the white space that a reader would turn into spaces are
+// written as references; bytes that are not UTF-8 and characters that XML
+// does not allow become U+FFFD.
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Sequence sequence = DecodeUtf8(text, i);
+    if (!sequence.valid || !IsXmlChar(sequence.code)) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      switch (sequence.code) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out.append(text.substr(i, sequence.length));
+      }
+    }
+    i += sequence.length;
+  }
+}
+
+void AppendTextAttribute(std::string& out, std::string_view name, std::string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  AppendEscaped(out, value);
+  out += '"';
+}
+
+// The date and time attributes of the root, in UTC.
+void AppendDateTime(std::string& out, std::int64_t unixTime) {
+  const std::int64_t t = std::clamp<std::int64_t>(unixTime, 0, kLastSecond);
+  const long dayCount = static_cast<long>(t / 86400);
+  const int second = static_cast<int>(t % 86400);
+  const boost::gregorian::date day =
+      boost::gregorian::date(1970, 1, 1) + boost::gregorian::days(dayCount);
+  const boost::gregorian::date::ymd_type ymd = day.year_month_day();
+  FormatAppend(out, " date=\"%04d-%02d-%02d\" time=\"%02d:%02d:%02d\"",
+               {static_cast<int>(ymd.year), static_cast<int>(ymd.month.as_number()),
+                static_cast<int>(ymd.day), second / 3600, second / 60 % 60, second % 60});
+}
+
+// Where the tangent through start in direction ds meets the tangent through
+// end in direction de, when that point lies ahead of start and before end.
+// Worked out relative to start, so that coordinates of millions of metres
+// cost no precision when the two tangents are almost parallel.
+std::optional<Point_2> TangentsMeet(const Point_2& start, const Vector_2& ds, const Point_2& end,
+                                    const Vector_2& de) {
+  const Point_2 origin(0, 0);
+  const Point_2 local = origin + (end - start);
+  const auto crossing = CGAL::intersection(Line_2(origin, ds), Line_2(local, de));
+  if (!crossing) return std::nullopt;
+  const Point_2* point = boost::get<Point_2>(&*crossing);
+  if (!point) return std::nullopt;
+  const Vector_2 ahead = *point - origin;
+  if (!(ahead * ds > 0) || !((local - *point) * de > 0)) return std::nullopt;
+  const Point_2 meet = start + ahead;
+  if (!IsFinite(meet)) return std::nullopt;
+  return meet;
+}
+
+const char* Rotation(const CUnitCurve& curve) {
+  return curve.orientation() == CGAL::COUNTERCLOCKWISE ? "ccw" : "cw";
+}
+
+void AppendLine(std::string& out, const CUnitLine& line, double length, double station) {
+  out += "        <Line";
+  AppendAttribute(out, "length", length);
+  AppendAttribute(out, "staStart", station);
+  out += ">\n";
+  AppendPoint(out, "Start", line.source());
+  AppendPoint(out, "End", line.target());
+  out += "        </Line>\n";
+}
+
+// One transition spiral between a straight and the arc of radius R:
+// entering runs from the straight to the arc, else from the arc to the
+// straight. ds and de are the directions of travel at its two ends.
+struct SpiralPiece {
+  Point_2 start, end;
+  Vector_2 ds, de;
+  double length;
+  double radius;
+  bool entering;
+};
+
+void AppendSpiral(std::string& out, const SpiralPiece& spiral, const char* rot, double station) {
+  // Tangents that do not meet ahead belong to a spiral that turns through
+  // a right angle or more, at least pi * R long, which no design has; the
+  // middle of the chord then stands in for the point the schema requires.
+  const Point_2 meet = TangentsMeet(spiral.start, spiral.ds, spiral.end, spiral.de)
+                         .value_or(CGAL::midpoint(spiral.start, spiral.end));
+  out += "        <Spiral";
+  AppendAttribute(out, "length", spiral.length);
+  if (spiral.entering) {
+    out += " radiusStart=\"INF\"";
+    AppendAttribute(out, "radiusEnd", spiral.radius);
+  } else {
+    AppendAttribute(out, "radiusStart", spiral.radius);
+    out += " radiusEnd=\"INF\"";
+  }
+  out += " rot=\"";
+  out += rot;
+  out += "\" spiType=\"clothoid\"";
+  AppendAttribute(out, "staStart", station);
+  out += ">\n";
+  AppendPoint(out, "Start", spiral.start);
+  AppendPoint(out, "PI", meet);
+  AppendPoint(out, "End", spiral.end);
+  out += "        </Spiral>\n";
+}
+
+void AppendArc(std::string& out, const CUnitCurve& curve, double radius, double length,
+               double station) {
+  const double o = curve.orientation() == CGAL::COUNTERCLOCKWISE ? 1.0 : -1.0;
+  const Point_2 start = curve.GetEntryPoint();
+  const Point_2 end = curve.GetExitPoint();
+  // An arc of half a turn or more has no meeting point ahead of it.
+  const std::optional<Point_2> meet = TangentsMeet(
+      start, Unit((o * pi) * 0.5 + curve.angleIn), end, Unit((o * pi) * 0.5 + curve.angleOut));
+  out += "        <Curve rot=\"";
+  out += Rotation(curve);
+  out += "\" crvType=\"arc\"";
+  AppendAttribute(out, "radius", radius);
+  AppendAttribute(out, "length", length);
+  AppendAttribute(out, "staStart", station);
+  out += ">\n";
+  AppendPoint(out, "Start", start);
+  AppendPoint(out, "Center", curve.center());
+  AppendPoint(out, "End", end);
+  if (meet) AppendPoint(out, "PI", *meet);
+  out += "        </Curve>\n";
+}
+
+// The entry spiral, the arc and the exit spiral of one curve element;
+// advances the station over each as the Geopak writer does.
+void AppendCurve(std::string& out, const CUnitCurve& curve, double& station) {
+  const double R = std::sqrt(curve.squared_radius());
+  const double o = curve.orientation() == CGAL::COUNTERCLOCKWISE ? 1.0 : -1.0;
+  if (curve.lengthIn > kShortestSpiral) {
+    const double tau = SpiralAngle(R, curve.lengthIn);
+    AppendSpiral(out,
+                 {curve.GetEntrySpiralStart(), curve.GetEntryPoint(),
+                  Unit((curve.angleIn - o * tau) + (o * pi) * 0.5),
+                  Unit((o * pi) * 0.5 + curve.angleIn), curve.lengthIn, R, true},
+                 Rotation(curve), station);
+    station += curve.lengthIn;
+  }
+  const double arc = curve.GetArcLength();
+  if (!(arc < kZeroLength)) AppendArc(out, curve, R, arc, station);
+  station += arc;
+  if (curve.lengthOut > kShortestSpiral) {
+    const double tau = SpiralAngle(R, curve.lengthOut);
+    AppendSpiral(out,
+                 {curve.GetExitPoint(), curve.GetExitSpiralEnd(),
+                  Unit((o * pi) * 0.5 + curve.angleOut),
+                  Unit((o * tau + curve.angleOut) + (o * pi) * 0.5), curve.lengthOut, R, false},
+                 Rotation(curve), station);
+    station += curve.lengthOut;
+  }
+}
+
+// The pieces of the chain in the order of travel; returns the station
+// where the chain ends.
+double AppendCoordGeom(std::string& out, const ElementList& elements) {
+  double station = 0;
+  for (const auto& element : elements) {
+    if (element->GetType() == UnitType::Line) {
+      const CUnitLine& line = static_cast<const CUnitLine&>(*element);
+      const double length = std::sqrt(line.squared_length());
+      if (!(length < kZeroLength)) AppendLine(out, line, length, station);
+      station += length;
+    } else if (element->GetType() == UnitType::Curve) {
+      AppendCurve(out, static_cast<const CUnitCurve&>(*element), station);
+    }
+  }
+  return station;
+}
+
+}  // namespace
+
+std::string LandXmlText(const LandXmlHeader& header, const ElementList& elements) {
+  std::string geometry;
+  const double length = AppendCoordGeom(geometry, elements);
+
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\"";
+  AppendDateTime(out, header.unixTime);
+  out += ">\n";
+  out += "  <Units>\n";
+  out += "    <Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\""
+         " temperatureUnit=\"celsius\" pressureUnit=\"HPA\" angularUnit=\"decimal degrees\""
+         " directionUnit=\"decimal degrees\"/>\n";
+  out += "  </Units>\n";
+  out += "  <Project";
+  AppendTextAttribute(out, "name", header.name);
+  out += "/>\n";
+  out += "  <Application name=\"Velmaro\"";
+  AppendTextAttribute(out, "version", header.version);
+  out += "/>\n";
+  out += "  <Alignments>\n";
+  out += "    <Alignment";
+  AppendTextAttribute(out, "name", header.name);
+  AppendAttribute(out, "length", length);
+  AppendAttribute(out, "staStart", 0.0);
+  out += ">\n";
+  out += "      <CoordGeom>\n";
+  out += geometry;
+  out += "      </CoordGeom>\n";
+  out += "    </Alignment>\n";
+  out += "  </Alignments>\n";
+  out += "</LandXML>\n";
+  return out;
+}
+
+std::optional<std::int64_t> ParseSourceDateEpoch(std::string_view text) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  std::int64_t value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || value > kLastSecond) return std::nullopt;
+  return value;
+}
+
+std::int64_t LandXmlTimeStamp() {
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    if (const std::optional<std::int64_t> t = ParseSourceDateEpoch(epoch)) return *t;
+  }
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::seconds>(now).count();
+}

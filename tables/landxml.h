@@ -1,0 +1,46 @@
+// The alignment as a LandXML 1.2 document: one Alignment whose CoordGeom
+// holds a Line for every straight, a Spiral for every transition spiral and
+// a Curve for every circular arc, in the order of travel.
+#ifndef VELMARO_TABLES_LANDXML_H
+#define VELMARO_TABLES_LANDXML_H
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class CUnitBase;
+
+struct LandXmlHeader {
+  // The input file's name without its folder; names the project and the
+  // alignment. Bytes that are not UTF-8 are written as U+FFFD.
+  std::string name;
+  // Seconds since 1970-01-01 00:00:00 UTC: the root's date and time, in
+  // UTC. Times outside the years 1970 to 9999 are taken as the nearer end.
+  std::int64_t unixTime = 0;
+  // The program's version, written with the application's name.
+  std::string version;
+};
+
+// The whole document for the element chain that BuildElements leaves.
+// Points are written northing first ("y x"); coordinates, lengths, radii
+// and stations with six decimals. Pieces shorter than the zero test of
+// 1e-6 (a straight of length zero between two curves, an arc of length
+// zero) are left out, but their lengths still count in the stations, which
+// advance as the Geopak writer advances them. Lines end in a line feed
+// alone; written with COutputFile they end in CR LF like the other outputs.
+std::string LandXmlText(const LandXmlHeader& header,
+                        const std::list<std::unique_ptr<CUnitBase>>& elements);
+
+// The Unix time in a SOURCE_DATE_EPOCH value: decimal digits only, at most
+// 253402300799 (the last second of the year 9999); nothing otherwise.
+std::optional<std::int64_t> ParseSourceDateEpoch(std::string_view text);
+
+// The time to stamp a document with: SOURCE_DATE_EPOCH when it is set and
+// valid, so that a reproducible build gets the same bytes everywhere, else
+// the current time.
+std::int64_t LandXmlTimeStamp();
+
+#endif

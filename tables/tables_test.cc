@@ -1,0 +1,558 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+
+#include "geometry/elements.h"
+#include "geometry/fitting.h"
+#include "geometry/tangents.h"
+#include "model/reader.h"
+#include "tables/clothoid.h"
+#include "tables/tables.h"
+
+namespace {
+
+using ElementList = std::list<std::unique_ptr<CUnitBase>>;
+
+IntersectionPoint Record(std::int32_t kind, double x, double y, double radius = 0, double in = 0,
+                         double out = 0) {
+  IntersectionPoint record;
+  record.kind = kind;
+  record.point = Point_2(x, y);
+  record.radius = radius;
+  record.lengthIn = in;
+  record.lengthOut = out;
+  return record;
+}
+
+// Records from the lines of an intersection-point file, as the reader
+// gives them.
+std::vector<IntersectionPoint> Parse(const std::string& text) {
+  std::vector<IntersectionPoint> records;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (IsBlankLine(line)) continue;
+    IntersectionPoint record;
+    ParseLine(record, line);
+    records.push_back(record);
+  }
+  return records;
+}
+
+// An alignment as the generation run builds it: the records as read and
+// as fitted, and the element chain.
+struct Built {
+  std::vector<IntersectionPoint> loaded;
+  std::vector<IntersectionPoint> fitted;
+  ElementList elements;
+};
+
+Built Build(const std::vector<IntersectionPoint>& records) {
+  Built result;
+  result.loaded = records;
+  result.fitted = records;
+  const bool built = !FitCurves(result.fitted) && !BuildElements(result.fitted, result.elements);
+  EXPECT_TRUE(built) << "the fixture has no geometric solution";
+  return result;
+}
+
+Built Build(const std::string& text) { return Build(Parse(text)); }
+
+// Start (0, 0), a corner at (0, 1000) that turns 40° (sense +1 left, -1
+// right) toward the end, R 600, spirals 120 and 80.
+std::vector<IntersectionPoint> Worked(double sense) {
+  const double a = 40 * pi / 180;
+  return {Record(PointKind::Centre, 0, 0),
+          Record(PointKind::Intersection, 0, 1000, sense * 600, 120, 80),
+          Record(PointKind::Centre, -sense * 1000 * std::sin(a), 1000 + 1000 * std::cos(a))};
+}
+
+const CUnitCurve& FirstCurve(const ElementList& elements) {
+  for (const auto& element : elements)
+    if (element->GetType() == UnitType::Curve) return static_cast<const CUnitCurve&>(*element);
+  ADD_FAILURE() << "no curve";
+  return static_cast<const CUnitCurve&>(*elements.front());
+}
+
+// The CSV line of a row: from the row's name up to its CR LF.
+std::string CsvLine(const std::string& csv, const std::string& name) {
+  const size_t start = csv.find("\r\n" + name + ",");
+  if (start == std::string::npos) return std::string();
+  return csv.substr(start + 2, csv.find("\r\n", start + 2) - start - 2);
+}
+
+std::vector<std::string> Names(const std::vector<StationRow>& rows) {
+  std::vector<std::string> names;
+  for (const StationRow& row : rows)
+    if (!row.name.empty()) names.push_back(row.name);
+  return names;
+}
+
+Vector_2 Heading(double azimuth) { return Vector_2(std::sin(azimuth), std::cos(azimuth)); }
+
+Vector_2 Rotated(const Vector_2& v, double angle) {
+  return Vector_2(v.x() * std::cos(angle) - v.y() * std::sin(angle),
+                  v.x() * std::sin(angle) + v.y() * std::cos(angle));
+}
+
+// Where a path from start, heading along the unit vector heading and
+// turning counterclockwise by turn·t²/(2·a2) after running t, is after
+// running length: Simpson's rule, independent of the series.
+Point_2 Integrated(const Point_2& start, const Vector_2& heading, double turn, double a2, double length) {
+  const int n = 2000;
+  const double h = length / n;
+  Vector_2 sum(0, 0);
+  for (int i = 0; i <= n; ++i) {
+    const double t = i * h;
+    const double weight = (i == 0 || i == n) ? 1 : (i % 2 == 1 ? 4 : 2);
+    sum = sum + weight * Rotated(heading, turn * t * t / (2 * a2));
+  }
+  return start + (h / 3) * sum;
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(Clothoid, KnownPoints) {
+  struct Case {
+    const char* what;
+    double parameterSquared, distance, x, y, tolerance;
+  };
+  const Case cases[] = {
+      {"R 300, L 100", 300.0 * 100, 100, 99.72257921783, 5.544542365629, 1e-11},
+      {"R 255, L 70", 255.0 * 70, 70, 69.86824260856, 3.198307407324, 1e-11},
+      // A quarter turn: the Fresnel integrals C(1) and S(1).
+      {"quarter turn", 1 / pi, 1, 0.7798934003768228, 0.4382591473903548, 2e-15},
+      // Two radians, where the alternating terms grow before they fall
+      // (reference by quadrature to 30 digits).
+      {"R 30, L 120", 30.0 * 120, 120, 80.11162177766020, 59.85742267952528, 1e-12},
+      {"straight end", 300.0 * 100, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ClothoidPoint p = ClothoidAt(c.parameterSquared, c.distance);
+    EXPECT_NEAR(p.x, c.x, c.tolerance);
+    EXPECT_NEAR(p.y, c.y, c.tolerance);
+  }
+  // The tangent has turned by the spiral angle L / 2R at the end.
+  EXPECT_DOUBLE_EQ(ClothoidAt(300.0 * 100, 100).angle, 100.0 / 600);
+}
+
+TEST(CurveTable, WorkedExampleInBothTurnDirections) {
+  for (double sense : {-1.0, 1.0}) {
+    SCOPED_TRACE(sense < 0 ? "right turn" : "left turn");
+    const Built built = Build(Worked(sense));
+    const CurveTable table = BuildCurveTable(built.loaded, built.elements);
+    ASSERT_TRUE(table.error.empty());
+    ASSERT_EQ(table.rows.size(), 3u);
+    const CurveRow& jd = table.rows[1];
+    EXPECT_EQ(jd.role, RowRole::Curve);
+    EXPECT_NEAR(*jd.deflection, sense * 40 * pi / 180, 1e-12);
+    // The element geometry places the arc with the series of the shift and
+    // the tangent offset, so T1 comes out about 6 µm shorter than the
+    // exact clothoid's 277.86214 and T2 about 1 µm shorter than 259.40180:
+    // the published figures keep their last digit.
+    const std::string turn = sense < 0 ? "右" : "左";
+    const std::string azimuth = sense < 0 ? "40°00′00″" : "320°00′00″";
+    EXPECT_EQ(CsvLine(CurvesCsv(table), "JD1"),
+              "JD1,0.000,1000.000,K1+000.000,40°00′00″," + turn +
+                  ",600.000,120.000,80.000,277.862,259.402,318.879,518.879,39.276,18.385,"
+                  "K0+722.138,K0+842.138,K0+981.577,K1+161.017,K1+241.017,1000.000," +
+                  azimuth + ",740.598,");
+    // The point's station is where the straight from QD reaches it, and
+    // the main points follow from it.
+    const MainStations& st = *jd.mainStations;
+    EXPECT_NEAR(*jd.station, 1000, 1e-9);
+    EXPECT_NEAR(st.zh, 1000 - *jd.tangentIn, 1e-9);
+    EXPECT_NEAR(st.hz - st.zh, *jd.curveLength, 1e-9);
+    EXPECT_NEAR(table.length, st.hz + (1000 - *jd.tangentOut), 1e-9);
+    EXPECT_TRUE(jd.warnings.empty());
+    EXPECT_EQ(table.rows[0].name, "QD");
+    EXPECT_EQ(table.rows[2].name, "ZD");
+    EXPECT_FALSE(table.rows[2].azimuthOut);
+  }
+}
+
+TEST(CurveTable, SpiralsThatTakeTheWholeTurn) {
+  // A left-hand corner of 30° whose two spirals of 500·π/6 leave an arc of
+  // length zero, its ends at the same angle to the last bit: the curve
+  // still turns left.
+  const Built built = Build("QD 0 0\nJD 1000 0 -500 261.79938779914943\nZD 1866.0254037844386 500\n");
+  const CurveTable table = BuildCurveTable(built.loaded, built.elements);
+  const CurveRow& row = table.rows[1];
+  EXPECT_NEAR(*row.arcLength, 0, 1e-9);
+  EXPECT_NEAR(*row.deflection, pi / 6, 1e-12);
+  EXPECT_TRUE(row.warnings.empty());
+  EXPECT_EQ(Names(BuildStationTable(table, built.elements, 1e9)),
+            (std::vector<std::string>{"QD", "ZH", "HY/QZ/YH", "HZ", "ZD"}));
+}
+
+TEST(CurveTable, CentreRecordGivesTheCrossingOfItsStraights) {
+  const Built corner = Build(Worked(-1));
+  std::vector<IntersectionPoint> records = corner.loaded;
+  records[1].kind = PointKind::Centre;
+  records[1].point = corner.fitted[1].point;
+  const Built centre = Build(records);
+  const CurveTable expected = BuildCurveTable(corner.loaded, corner.elements);
+  const CurveTable table = BuildCurveTable(centre.loaded, centre.elements);
+  ASSERT_EQ(table.rows.size(), 3u);
+  const CurveRow& row = table.rows[1];
+  EXPECT_EQ(row.kind, PointKind::Centre);
+  ASSERT_TRUE(row.point);
+  EXPECT_NEAR(row.point->x(), 0, 1e-9);
+  EXPECT_NEAR(row.point->y(), 1000, 1e-9);
+  EXPECT_NEAR(*row.tangentIn, *expected.rows[1].tangentIn, 1e-9);
+  EXPECT_NEAR(*row.tangentOut, *expected.rows[1].tangentOut, 1e-9);
+  EXPECT_NEAR(*row.external, *expected.rows[1].external, 1e-9);
+  EXPECT_NEAR(*row.station, 1000, 1e-9);
+  EXPECT_NEAR(*table.rows[0].distanceToNext, 1000, 1e-9);
+}
+
+TEST(CurveTable, CornerWithoutCurve) {
+  // Given as an intersection point and as a centre, both of radius 0.
+  for (const char* corner : {"JD 0 500", "CE 0 500"}) {
+    SCOPED_TRACE(corner);
+    const Built built = Build(std::string("QD 0 0\n") + corner + "\nZD 300 900\n");
+    const CurveTable table = BuildCurveTable(built.loaded, built.elements);
+    ASSERT_EQ(table.rows.size(), 3u);
+    const CurveRow& row = table.rows[1];
+    EXPECT_EQ(row.role, RowRole::Corner);
+    EXPECT_NEAR(*row.deflection, -std::atan2(300.0, 400.0), 1e-12);
+    EXPECT_NEAR(*row.station, 500, 1e-9);
+    EXPECT_NEAR(*row.azimuthOut, std::atan2(300.0, 400.0), 1e-12);
+    EXPECT_FALSE(row.mainStations);
+    // The deflection, R 0 and zero lengths; no main points.
+    EXPECT_EQ(CsvLine(CurvesCsv(table), "JD1"),
+              "JD1,0.000,500.000,K0+500.000,36°52′12″,右,0.000,0.000,0.000,0.000,0.000,0.000,0.000,0.000,"
+              "0.000,,,,,,500.000,36°52′12″,500.000,交点未设曲线，线路在此折转36°52′12″");
+    EXPECT_EQ(WarningLines(table), std::vector<std::string>{"JD1: 交点未设曲线，线路在此折转36°52′12″"});
+
+    const std::vector<StationRow> rows = BuildStationTable(table, built.elements, 100);
+    EXPECT_EQ(rows.size(), 11u);  // 0 to 1000 every 100, JD and ZD on two of them
+    EXPECT_EQ(Names(rows), (std::vector<std::string>{"QD", "JD", "ZD"}));
+    EXPECT_EQ(rows[5].name, "JD");
+    EXPECT_NEAR(rows[5].point.x(), 0, 1e-9);
+    EXPECT_NEAR(rows[5].point.y(), 500, 1e-9);
+    EXPECT_NEAR(rows[6].point.x(), 60, 1e-9);
+    EXPECT_NEAR(rows[6].point.y(), 580, 1e-9);
+  }
+  // A bend that rounds to no second of arc is no kink.
+  const Built slight = Build("QD 0 0\nJD 0 500\nZD 0.0001 1000\n");
+  const CurveTable table = BuildCurveTable(slight.loaded, slight.elements);
+  EXPECT_LT(*table.rows[1].deflection, 0);
+  EXPECT_TRUE(table.rows[1].warnings.empty());
+}
+
+TEST(CurveTable, CurvesMeetingWithoutStraight) {
+  // Curve 1 turns right about (0, 0), curve 2 left about (d, 0), both of
+  // radius 100, with spirals only on the sides that face each other. d
+  // makes their crossing tangent as long as those spirals take plus
+  // `straight`: with neither spiral the circles touch.
+  struct Case {
+    double exitSpiral1, entrySpiral2, straight;
+    std::vector<std::string> names;
+    bool jump;
+  };
+  const Case cases[] = {
+      {0, 0, 0, {"QD", "ZY", "QZ", "YZ/ZY", "QZ", "YZ", "ZD"}, true},
+      {30, 30, 0.0002, {"QD", "ZY", "QZ", "YH", "HZ/ZH", "HY", "QZ", "YZ", "ZD"}, false},
+      {30, 0, 0.0002, {"QD", "ZY", "QZ", "YH", "HZ/ZY", "QZ", "YZ", "ZD"}, true},
+      {30, 30, 0.002, {"QD", "ZY", "QZ", "YH", "HZ", "ZH", "HY", "QZ", "YZ", "ZD"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.exitSpiral1 << " " << c.entrySpiral2 << " " << c.straight);
+    const double offsets = SpiralTangentOffset(100, c.exitSpiral1) + SpiralTangentOffset(100, c.entrySpiral2);
+    const double radii = 200 + SpiralShift(100, c.exitSpiral1) + SpiralShift(100, c.entrySpiral2);
+    const double d = std::sqrt((offsets + c.straight) * (offsets + c.straight) + radii * radii);
+    const Built built = Build({Record(PointKind::Centre, -500, 100),
+                               Record(PointKind::Centre, 0, 0, -100, 0, c.exitSpiral1),
+                               Record(PointKind::Centre, d, 0, 100, c.entrySpiral2, 0),
+                               Record(PointKind::Centre, d + 500, -100)});
+    const CurveTable table = BuildCurveTable(built.loaded, built.elements);
+    ASSERT_EQ(table.rows.size(), 4u);
+    EXPECT_NEAR(*table.rows[1].straightLength, c.straight, 1e-9);
+    if (c.straight == 0) {
+      EXPECT_EQ(table.rows[1].mainStations->hz, table.rows[2].mainStations->zh);
+    }
+    const std::vector<std::string> jump = {"与JD2之间无夹直线，相接处无缓和曲线，曲率突变"};
+    EXPECT_EQ(table.rows[1].warnings, c.jump ? jump : std::vector<std::string>());
+    EXPECT_TRUE(table.rows[2].warnings.empty());
+    EXPECT_NEAR(*table.rows[1].azimuthOut, FirstCurve(built.elements).GetExitSpiralEndAzimuth(), 1e-9);
+    EXPECT_EQ(Names(BuildStationTable(table, built.elements, 1e9)), c.names);
+  }
+}
+
+TEST(CurveTable, RadiusAgainstTheTurnOfItsCorner) {
+  // The corner turns one way, the radius the other: the curve loops round
+  // outside the corner, turning 320° instead of 40°.
+  for (double sense : {-1.0, 1.0}) {
+    SCOPED_TRACE(sense < 0 ? "right corner" : "left corner");
+    std::vector<IntersectionPoint> records = Worked(sense);
+    records[1].radius = -records[1].radius;
+    const Built built = Build(records);
+    const CurveTable table = BuildCurveTable(built.loaded, built.elements);
+    const CurveRow& row = table.rows[1];
+    EXPECT_NEAR(*row.deflection, -sense * 320 * pi / 180, 1e-12);
+    const std::string warning = sense < 0 ? "半径符号与交点转向相反（交点右转，曲线左转），圆心在转角外侧"
+                                          : "半径符号与交点转向相反（交点左转，曲线右转），圆心在转角外侧";
+    EXPECT_EQ(row.warnings, std::vector<std::string>{warning});
+    // ZH lies beyond the point: T1 counts backward, and the point keeps
+    // the station where the straight passes it.
+    EXPECT_LT(*row.tangentIn, 0);
+    EXPECT_NEAR(*row.station, 1000, 1e-9);
+  }
+}
+
+TEST(SpiralClosure, GapBetweenExactClothoidAndArcEnd) {
+  // A right-angled corner; the gaps are from the exact clothoid by
+  // quadrature against the arc end placed with the series p and m.
+  struct Case {
+    double radius, lengthIn, lengthOut, entryGap, exitGap;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {50, 50, 50, 1.44081317644e-3, 1.44081317644e-3,
+       {"缓和曲线1闭合差1.441mm，超过1mm", "缓和曲线2闭合差1.441mm，超过1mm"}},
+      {30, 40, 40, 3.63130718418e-3, 3.63130718418e-3,
+       {"缓和曲线1闭合差3.631mm，超过1mm", "缓和曲线2闭合差3.631mm，超过1mm"}},
+      {300, 100, 100, 3.57060992e-5, 3.57060992e-5, {}},
+      {50, 50, 0, 1.44081317644e-3, 0, {"缓和曲线1闭合差1.441mm，超过1mm"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "R " << c.radius << " L " << c.lengthIn << " " << c.lengthOut);
+    const Built built = Build({Record(PointKind::Centre, 0, 0),
+                               Record(PointKind::Intersection, 0, 1000, -c.radius, c.lengthIn, c.lengthOut),
+                               Record(PointKind::Centre, 1000, 1000)});
+    const CurveTable table = BuildCurveTable(built.loaded, built.elements);
+    const CurveRow& row = table.rows[1];
+    EXPECT_TRUE(row.entryClosure.present);
+    EXPECT_NEAR(row.entryClosure.gap, c.entryGap, 1e-9);
+    EXPECT_LT(std::fabs(row.entryClosure.angleGap), 1e-12);
+    EXPECT_EQ(row.exitClosure.present, c.lengthOut > 0);
+    EXPECT_NEAR(row.exitClosure.gap, c.exitGap, 1e-9);
+    EXPECT_LT(std::fabs(row.exitClosure.angleGap), 1e-12);
+    EXPECT_EQ(row.warnings, c.warnings);
+  }
+}
+
+TEST(StationTable, PointsLieOnTheirElements) {
+  for (double sense : {-1.0, 1.0}) {
+    SCOPED_TRACE(sense < 0 ? "right turn" : "left turn");
+    const Built built = Build(Worked(sense));
+    const CurveTable table = BuildCurveTable(built.loaded, built.elements);
+    const MainStations& st = *table.rows[1].mainStations;
+    const CUnitCurve& curve = FirstCurve(built.elements);
+    const double R = std::sqrt(curve.squared_radius());
+    const double o = curve.orientation() == CGAL::COUNTERCLOCKWISE ? 1 : -1;
+    const Vector_2 in = Heading(curve.GetEntrySpiralStartAzimuth());
+    const Vector_2 out = Heading(curve.GetExitSpiralEndAzimuth());
+    int onEntry = 0, onArc = 0, onExit = 0;
+    for (const StationRow& row : BuildStationTable(table, built.elements, 10)) {
+      SCOPED_TRACE(StationText(row.station));
+      Point_2 expected = row.point;
+      Vector_2 direction = Heading(row.azimuth);
+      if (row.station > st.zh && row.station < st.hy) {
+        // On the clothoid from ZH along the incoming straight.
+        const double l = row.station - st.zh;
+        expected = Integrated(curve.GetEntrySpiralStart(), in, o, R * 120, l);
+        direction = Rotated(in, o * l * l / (2 * R * 120));
+        ++onEntry;
+      } else if (row.station > st.yh && row.station < st.hz) {
+        // On the clothoid back from HZ along the outgoing straight.
+        const double l = st.hz - row.station;
+        expected = Integrated(curve.GetExitSpiralEnd(), -out, -o, R * 80, l);
+        direction = Rotated(out, -o * l * l / (2 * R * 80));
+        ++onExit;
+      } else if (row.station >= st.hy && row.station <= st.yh) {
+        // On the circle, as far round from HY as the station says.
+        const Vector_2 radial = row.point - curve.center();
+        EXPECT_NEAR(std::sqrt(radial.squared_length()), R, 1e-9);
+        EXPECT_NEAR(std::sqrt((row.point - curve.GetEntryPoint()).squared_length()),
+                    2 * R * std::sin((row.station - st.hy) / (2 * R)), 1e-9);
+        expected = curve.center() + Rotated(curve.GetEntryPoint() - curve.center(), o * (row.station - st.hy) / R);
+        direction = Rotated(radial / R, o * pi / 2);
+        ++onArc;
+      } else {
+        // On one of the straights, heading along it.
+        const bool before = row.station <= st.zh;
+        const Point_2 end = before ? curve.GetEntrySpiralStart() : curve.GetExitSpiralEnd();
+        const Vector_2 along = before ? in : out;
+        EXPECT_NEAR(CGAL::determinant(row.point - end, along), 0, 1e-9);
+        direction = along;
+      }
+      EXPECT_NEAR(row.point.x(), expected.x(), 1e-9);
+      EXPECT_NEAR(row.point.y(), expected.y(), 1e-9);
+      EXPECT_NEAR(Heading(row.azimuth).x(), direction.x(), 1e-12);
+      EXPECT_NEAR(Heading(row.azimuth).y(), direction.y(), 1e-12);
+    }
+    EXPECT_EQ(onEntry, 12);  // 730 ... 840
+    EXPECT_EQ(onExit, 8);    // 1170 ... 1240
+    EXPECT_GT(onArc, 30);
+  }
+}
+
+TEST(StationTable, CrossesAKilometre) {
+  const Built built = Build("QD 0 0\nZD 0 1010\n");
+  const CurveTable table = BuildCurveTable(built.loaded, built.elements);
+  const std::vector<StationRow> rows = BuildStationTable(table, built.elements, 20);
+  ASSERT_EQ(rows.size(), 52u);
+  const std::string csv = StationsCsv(rows);
+  for (const char* line : {"\r\nK0+980.000,980.000,0.000,980.000,0°00′00″,\r\n",
+                           "\r\nK1+000.000,1000.000,0.000,1000.000,0°00′00″,\r\n",
+                           "\r\nK1+010.000,1010.000,0.000,1010.000,0°00′00″,ZD\r\n"})
+    EXPECT_NE(csv.find(line), std::string::npos) << line;
+}
+
+TEST(StationTable, RegularStationNearAMainPoint) {
+  // A corner without curve a little away from the multiple 100.
+  struct Case {
+    double offset;
+    size_t rowsNear100;
+  };
+  for (const Case& c : {Case{0.0003, 1}, Case{-0.0004, 1}, Case{0.0006, 2}, Case{-0.0007, 2}}) {
+    SCOPED_TRACE(c.offset);
+    std::vector<IntersectionPoint> records = {Record(PointKind::Centre, 0, 0),
+                                              Record(PointKind::Intersection, 0, 100 + c.offset),
+                                              Record(PointKind::Centre, 100, 100 + c.offset)};
+    const Built built = Build(records);
+    const std::vector<StationRow> rows =
+        BuildStationTable(BuildCurveTable(built.loaded, built.elements), built.elements, 20);
+    size_t near = 0;
+    for (const StationRow& row : rows) {
+      if (std::fabs(row.station - 100) > 0.001) continue;
+      ++near;
+      if (!row.name.empty()) {
+        EXPECT_EQ(row.name, "JD");
+        EXPECT_NEAR(row.station, 100 + c.offset, 1e-9);
+      }
+    }
+    EXPECT_EQ(near, c.rowsNear100);
+  }
+}
+
+TEST(StationTable, StepThatIsNotAPositiveNumberGivesTheMainPointsAlone) {
+  const Built built = Build(Worked(-1));
+  const CurveTable table = BuildCurveTable(built.loaded, built.elements);
+  const std::vector<std::string> main = {"QD", "ZH", "HY", "QZ", "YH", "HZ", "ZD"};
+  for (double step : {0.0, -20.0, std::numeric_limits<double>::quiet_NaN(),
+                      std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(step);
+    const std::vector<StationRow> rows = BuildStationTable(table, built.elements, step);
+    ASSERT_EQ(rows.size(), main.size());
+    EXPECT_EQ(Names(rows), main);
+  }
+}
+
+TEST(Tables, ElementsThatDoNotBelongToTheRecords) {
+  const Built curve = Build(Worked(-1));
+  const Built straight = Build("QD 0 0\nZD 0 1000\n");
+  const Built corner = Build("QD 0 0\nJD 0 500\nZD 300 900\n");
+  const Built small = Build(FileBytes(std::filesystem::path(__FILE__).parent_path() / "testdata" / "small.txt"));
+  const std::vector<IntersectionPoint> one(curve.loaded.begin(), curve.loaded.begin() + 1);
+  struct Case {
+    const char* what;
+    const std::vector<IntersectionPoint>& loaded;
+    const ElementList& elements;
+  };
+  for (const Case& c : {Case{"a curve where the records have none", straight.loaded, curve.elements},
+                        Case{"more curves than interior records", curve.loaded, small.elements},
+                        Case{"fewer lines than the records need", curve.loaded, straight.elements},
+                        Case{"one record", one, curve.elements}}) {
+    SCOPED_TRACE(c.what);
+    const CurveTable table = BuildCurveTable(c.loaded, c.elements);
+    EXPECT_FALSE(table.error.empty());
+    EXPECT_TRUE(table.rows.empty());
+    EXPECT_TRUE(BuildStationTable(table, c.elements, 20).empty());
+  }
+  // A table of other records does not describe these elements either, also
+  // when it has as many rows.
+  EXPECT_TRUE(BuildStationTable(BuildCurveTable(straight.loaded, straight.elements), curve.elements, 20).empty());
+  EXPECT_TRUE(BuildStationTable(BuildCurveTable(corner.loaded, corner.elements), curve.elements, 20).empty());
+}
+
+TEST(CurveTable, CentreRecordWhoseStraightsDoNotCross) {
+  // A half turn about a given centre: the straights run back parallel.
+  const Built built = Build("QD -1000 100\nCE 0 0 100\nZD -1000 -100\n");
+  const CurveTable table = BuildCurveTable(built.loaded, built.elements);
+  ASSERT_EQ(table.rows.size(), 3u);
+  const CurveRow& row = table.rows[1];
+  EXPECT_NEAR(*row.deflection, -pi, 1e-12);
+  EXPECT_EQ(row.warnings, std::vector<std::string>{"前后直线平行，无交点"});
+  EXPECT_EQ(CsvLine(CurvesCsv(table), "JD1"),
+            "JD1,,,,180°00′00″,右,100.000,0.000,0.000,,,314.159,314.159,,,K1+000.000,K1+000.000,K1+157.080,"
+            "K1+314.159,K1+314.159,,270°00′00″,1000.000,前后直线平行，无交点");
+  EXPECT_FALSE(table.rows[0].distanceToNext);
+  EXPECT_NEAR(*table.rows[2].station, 2314.159265, 1e-6);
+}
+
+TEST(Texts, Stations) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "K0+000.000"},          {499.027, "K0+499.027"},      {12.5, "K0+012.500"},
+      {999.9996, "K1+000.000"},   {999.9994, "K0+999.999"},     {12000, "K12+000.000"},
+      {123456.7894, "K123+456.789"}, {-12.5, "-K0+012.500"},    {-1234.5, "-K1+234.500"},
+      {-0.0004, "K0+000.000"},
+  };
+  for (const auto& [station, text] : cases) EXPECT_EQ(StationText(station), text) << station;
+}
+
+TEST(Texts, Angles) {
+  const double second = pi / 180 / 3600;
+  const std::pair<double, const char*> angles[] = {
+      {(15 * 3600 + 3 * 60 + 8) * second, "15°03′08″"},
+      {(30 * 3600 - 0.4) * second, "30°00′00″"},
+      {(30 * 3600 - 0.6) * second, "29°59′59″"},
+      {0, "0°00′00″"},
+      {-(3600 + 0.4) * second, "-1°00′00″"},
+      {-0.4 * second, "0°00′00″"},
+      {320 * pi / 180, "320°00′00″"},
+  };
+  for (const auto& [angle, text] : angles) EXPECT_EQ(AngleText(angle), text) << angle;
+  // An azimuth that rounds to a full turn is north.
+  EXPECT_EQ(AzimuthText(2 * pi - 1e-9), "0°00′00″");
+  EXPECT_EQ(AzimuthText((360 * 3600 - 0.6) * second), "359°59′59″");
+  EXPECT_EQ(AzimuthText(pi / 2), "90°00′00″");
+}
+
+TEST(Texts, CsvFieldsQuotedOnlyWhenNeeded) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"JD1", "JD1"},
+      {"交点未设曲线，线路在此折转", "交点未设曲线，线路在此折转"},
+      {"a,b", "\"a,b\""},
+      {"say \"R\"", "\"say \"\"R\"\"\""},
+      {"", ""},
+  };
+  for (const auto& [field, text] : cases) EXPECT_EQ(CsvField(field), text);
+}
+
+TEST(Csv, NumbersThatRoundToZeroHaveNoSign) {
+  const std::string csv = StationsCsv({{-0.0004, Point_2(-1e-9, -0.0004), 2 * pi - 1e-9, "QD"}});
+  EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), "K0+000.000,0.000,0.000,0.000,0°00′00″,QD\r\n");
+}
+
+// The two files of a small alignment, compared byte for byte with files
+// checked by hand. Set VELMARO_REGENERATE_TABLES=1 to write them anew, then
+// read the diff.
+TEST(Csv, GoldenFilesOfASmallAlignment) {
+  const std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path() / "testdata";
+  const Built built = Build(FileBytes(dir / "small.txt"));
+  const CurveTable table = BuildCurveTable(built.loaded, built.elements);
+  const std::string curves = CurvesCsv(table);
+  const std::string stations = StationsCsv(BuildStationTable(table, built.elements, 100));
+  if (std::getenv("VELMARO_REGENERATE_TABLES")) {
+    std::ofstream(dir / "small.txt.curves.csv", std::ios::binary) << curves;
+    std::ofstream(dir / "small.txt.stations.csv", std::ios::binary) << stations;
+    GTEST_SKIP() << "golden files written";
+  }
+  EXPECT_EQ(curves, FileBytes(dir / "small.txt.curves.csv"));
+  EXPECT_EQ(stations, FileBytes(dir / "small.txt.stations.csv"));
+}
