@@ -52,9 +52,12 @@ constexpr double kMaxPieceTurnDegrees = 0.5;
 constexpr double kMaxPieceLength = 2.0;
 constexpr int kMinSpiralPieces = 4, kMaxSpiralPieces = 1000;
 
-// The hundred-metre digits are written only when 100 m are at least this
-// long on paper.
+// Ticks every 100 m are drawn when they come at least this far apart on
+// paper, kilometre posts likewise, and their names when 100 m or 1 km are
+// at least this long: closer, they would make a solid band.
+constexpr double kClosestStations = 0.5;
 constexpr double kShortestLabelledHundred = 3.0;
+constexpr double kShortestLabelledKilometre = 4.0;
 
 // Scales beyond this denominator are not drawn.
 constexpr std::int64_t kLargestDenominator = INT_MAX;
@@ -1049,13 +1052,17 @@ PlanResult PlanSvg(const PlanOptions& options, const std::vector<IntersectionPoi
   // on the left of straights.
   std::vector<CrossLabel> hundredLabels;
   svg.Raw("<g id=\"stations\" stroke=\"#000\">\n");
-  {
+  const bool ticks = 100 * map.k >= kClosestStations, posts = 1000 * map.k >= kClosestStations;
+  if (ticks || posts) {
+    const double step = ticks ? 100 : 1000;
     double last = -1;
     const bool digits = 100 * map.k >= kShortestLabelledHundred;
-    for (const StationRow& row : BuildStationTable(table, elements, 100)) {
-      const double m = std::nearbyint(row.station / 100);
-      if (!(std::fabs(row.station - 100 * m) <= kCoincidence) || m <= last) continue;
-      last = m;
+    const bool names = 1000 * map.k >= kShortestLabelledKilometre;
+    for (const StationRow& row : BuildStationTable(table, elements, step)) {
+      const double n = std::nearbyint(row.station / step);
+      if (!(std::fabs(row.station - step * n) <= kCoincidence) || n <= last) continue;
+      last = n;
+      const double m = n * (step / 100);  // in hundreds of metres
       const Xy p = map(row.point);
       const Vector_2 heading = Heading(row.azimuth);
       const PlanCurve* curve = curveAt(row.station);
@@ -1077,7 +1084,7 @@ PlanResult PlanSvg(const PlanOptions& options, const std::vector<IntersectionPoi
         FormatToBuffer(label.text, "K%.0f", {m / 10});
         label.cls = "km-label";
         label.leaderCls = "km-leader";
-        crossLabels.push_back(label);
+        if (names) crossLabels.push_back(label);
       } else {
         svg.Raw("<line class=\"tick\" stroke-width=\"0.18\"");
         svg.Attribute("x1", p.x - 1.0 * normal.x).Attribute("y1", p.y - 1.0 * normal.y);
@@ -1087,7 +1094,7 @@ PlanResult PlanSvg(const PlanOptions& options, const std::vector<IntersectionPoi
           label.leader = 1.2;
           FormatToBuffer(label.text, "%.0f", {std::fmod(m, 10)});
           label.cls = "tick-label";
-        label.leaderCls = "tick-leader";
+          label.leaderCls = "tick-leader";
           hundredLabels.push_back(label);
         }
       }

@@ -587,16 +587,24 @@ TEST(Plan, ArcsOfMoreThanAQuarterTurnAreCut) {
 TEST(Plan, KilometrePostsAndHundredMetreTicks) {
   // A straight due north: a post at every full kilometre from K0, a tick
   // at every other 100 m up to the end, each across the line at its
-  // station.
+  // station. At small scales the ticks, then the names, then the posts
+  // would run together and are left out.
   struct Case {
     double length;
-    size_t posts, ticks;
+    std::int64_t scale;
+    size_t posts, ticks, names;
   };
-  const Case cases[] = {{2000, 3, 18}, {2050, 3, 18}, {1999.9996, 3, 18}, {1999.99, 2, 18}, {150, 1, 1}, {60, 1, 0}};
+  const Case cases[] = {
+      {2000, 10000, 3, 18, 3},         {2050, 10000, 3, 18, 3},
+      {1999.9996, 10000, 3, 18, 3},    {1999.99, 10000, 2, 18, 2},
+      {150, 10000, 1, 1, 1},           {60, 10000, 1, 0, 1},
+      {20000, 200000, 21, 180, 21},    {20000, 250000, 21, 0, 21},
+      {20000, 500000, 21, 0, 0},       {20000, 5000000, 0, 0, 0},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.length);
+    SCOPED_TRACE(testing::Message() << c.length << " m at 1:" << c.scale);
     const Built built = Build({Record(PointKind::Centre, 500, 0), Record(PointKind::Centre, 500, c.length)});
-    const PlanResult result = Plan(built, 10000);
+    const PlanResult result = Plan(built, c.scale);
     ASSERT_TRUE(result.error.empty()) << result.error;
     ExpectSound(result.svg);
     const Drawing drawing = Read(result.svg);
@@ -606,17 +614,19 @@ TEST(Plan, KilometrePostsAndHundredMetreTicks) {
       for (const Node* line : drawing.All(cls)) {
         const double y1 = NumberOf(line->Attribute("y1")), y2 = NumberOf(line->Attribute("y2"));
         EXPECT_EQ(y1, y2) << "not across the line";
-        found.push_back(std::round((map.start.y - y1) / map.k));
+        found.push_back(std::round((map.start.y - y1) / map.k / 10) * 10);
       }
       return found;
     };
     std::vector<double> posts, ticks;
     for (size_t m = 0; 100.0 * m <= c.length + 0.0005; ++m) (m % 10 == 0 ? posts : ticks).push_back(100.0 * m);
+    if (c.posts == 0) posts.clear();
+    if (c.ticks == 0) ticks.clear();
     EXPECT_EQ(stations("km-post"), posts);
     EXPECT_EQ(stations("tick"), ticks);
-    EXPECT_EQ(drawing.All("km-label").size(), c.posts);
     EXPECT_EQ(posts.size(), c.posts);
     EXPECT_EQ(ticks.size(), c.ticks);
+    EXPECT_EQ(drawing.All("km-label").size(), c.names);
   }
 }
 
