@@ -5,19 +5,9 @@
 #include "geometry/elements.h"
 #include "geometry/fitting.h"
 #include "geometry/tangents.h"
+#include "tests/records_fixture.h"
 
 namespace {
-
-IntersectionPoint Record(int kind, double x, double y, double radius = 0, double in = 0,
-                         double out = 0) {
-  IntersectionPoint record;
-  record.kind = kind;
-  record.point = Point_2(x, y);
-  record.radius = radius;
-  record.lengthIn = in;
-  record.lengthOut = out;
-  return record;
-}
 
 IntersectionPoint Centre(double x, double y, double radius = 0, double in = 0, double out = 0) {
   return Record(PointKind::Centre, x, y, radius, in, out);

@@ -26,6 +26,7 @@
 #include "geometry/fitting.h"
 #include "geometry/tangents.h"
 #include "model/reader.h"
+#include "tests/xml_support.h"
 
 namespace {
 
@@ -52,31 +53,8 @@ std::string ReadFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// libxml2's messages go into a text instead of stderr while one lives.
-class XmlErrors {
- public:
-  XmlErrors() { xmlSetStructuredErrorFunc(&text, &XmlErrors::Collect); }
-  ~XmlErrors() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
-  XmlErrors(const XmlErrors&) = delete;
-  XmlErrors& operator=(const XmlErrors&) = delete;
-
-  static void Collect(void* context, xmlErrorPtr error) {
-    if (error && error->message) *static_cast<std::string*>(context) += error->message;
-  }
-  std::string text;
-};
-
-struct XmlDocDeleter {
-  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using XmlDoc = std::unique_ptr<xmlDoc, XmlDocDeleter>;
-
 XmlDoc ParseXml(const std::string& text, std::string& errors) {
-  XmlErrors collected;
-  XmlDoc doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), "landxml.xml", nullptr,
-                           XML_PARSE_NONET));
-  errors = collected.text;
-  return doc;
+  return ::ParseXml(text, "landxml.xml", errors);
 }
 
 // The schema, read once; null when its file is not there.

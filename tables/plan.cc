@@ -10,6 +10,7 @@
 #include "output/format.h"
 #include "tables/clothoid.h"
 #include "tables/tables.h"
+#include "tables/xml_text.h"
 
 namespace {
 
@@ -105,49 +106,6 @@ Vector_2 LeftOf(const Vector_2& v) { return Vector_2(-v.y(), v.x()); }
 // ---------------------------------------------------------------------------
 // Text.
 
-// The length of the UTF-8 sequence that begins at text[i] and its code
-// point; 0 when the sequence is not well formed.
-size_t Utf8Length(std::string_view text, size_t i, char32_t& code) {
-  const unsigned char lead = static_cast<unsigned char>(text[i]);
-  if (lead < 0x80) {
-    code = lead;
-    return 1;
-  }
-  size_t trail;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    trail = 1;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    trail = 2;
-    code = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    trail = 3;
-    code = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  for (size_t n = 1; n <= trail; ++n) {
-    if (i + n >= text.size()) return 0;
-    const unsigned char byte = static_cast<unsigned char>(text[i + n]);
-    if (byte < low || byte > high) return 0;
-    low = 0x80;
-    high = 0xBF;
-    code = (code << 6) | (byte & 0x3F);
-  }
-  return trail + 1;
-}
-
-bool IsXmlChar(char32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
-}
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
 // The characters of a text as UTF-8 pieces, each a character that XML
 // allows: a byte that does not begin a well-formed sequence, and a
 // character that XML does not allow, become U+FFFD; line breaks and tabs
@@ -155,40 +113,25 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 std::vector<std::string_view> Characters(std::string_view text) {
   std::vector<std::string_view> characters;
   for (size_t i = 0; i < text.size();) {
-    char32_t code = 0;
-    const size_t length = Utf8Length(text, i, code);
-    if (length == 0 || !IsXmlChar(code)) {
-      characters.push_back(kReplacement);
-      i += 1;
-    } else if (code == '\t' || code == '\n' || code == '\r') {
+    const Utf8Sequence sequence = DecodeUtf8(text, i);
+    if (!sequence.valid || !IsXmlChar(sequence.code)) {
+      characters.push_back(kReplacementCharacter);
+    } else if (sequence.code == '\t' || sequence.code == '\n' || sequence.code == '\r') {
       characters.push_back(" ");
-      i += 1;
     } else {
-      characters.push_back(text.substr(i, length));
-      i += length;
+      characters.push_back(text.substr(i, sequence.length));
     }
+    i += sequence.length;
   }
   return characters;
 }
 
-// Text as XML character data (also fit for an attribute in double quotes).
-// The tables module's LandXML writer has its own copy of this escaping; one
-// shared helper for both would be better.
+// Text as XML character data (also fit for an attribute in double quotes),
+// with its line breaks and tabs as spaces.
 void AppendEscaped(std::string& out, std::string_view text) {
-  for (std::string_view c : Characters(text)) {
-    if (c == "&")
-      out += "&amp;";
-    else if (c == "<")
-      out += "&lt;";
-    else if (c == ">")
-      out += "&gt;";
-    else if (c == "\"")
-      out += "&quot;";
-    else if (c == "'")
-      out += "&apos;";
-    else
-      out += c;
-  }
+  std::string flat;
+  for (std::string_view c : Characters(text)) flat += c;
+  AppendXmlEscaped(out, flat);
 }
 
 // How wide a text is drawn, roughly: Latin letters and digits about 0.6 of
@@ -289,7 +232,10 @@ class Svg {
   }
   void Rectangle(const Rect& r, std::string_view style) {
     out += "<rect";
-    Attribute("x", r.left).Attribute("y", r.top).Attribute("width", r.Width()).Attribute("height", r.Height());
+    Attribute("x", r.left)
+        .Attribute("y", r.top)
+        .Attribute("width", r.Width())
+        .Attribute("height", r.Height());
     Raw(" ").Raw(style).Raw("/>\n");
   }
   // Upright text at p; anchor is start, middle or end.
@@ -456,7 +402,8 @@ std::vector<Point_2> Trace(const Point_2& start, const std::vector<Step>& steps,
   for (const Step& step : steps) {
     if (step.arc) {
       const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(step.turn) / maxTurn)));
-      for (int j = 1; j < n; ++j) points.push_back(step.centre + step.radius * Unit(step.from + step.turn * j / n));
+      for (int j = 1; j < n; ++j)
+        points.push_back(step.centre + step.radius * Unit(step.from + step.turn * j / n));
     }
     points.push_back(step.to);
   }
@@ -464,8 +411,8 @@ std::vector<Point_2> Trace(const Point_2& start, const std::vector<Step>& steps,
 }
 
 // ---------------------------------------------------------------------------
-// Labels: every label's box is kept, and a new label goes where its box
-// meets the fewest boxes already there.
+// Labels: the box of every text and of the centre line is kept, and a new
+// text goes where its box meets least of them.
 
 // A rectangle: centre, unit direction of its length, half length, half width.
 struct Box {
@@ -487,12 +434,17 @@ bool Overlap(const Box& a, const Box& b) {
   return true;
 }
 
-// The boxes on the sheet, found through a grid of square cells.
+// Text over text is worse than text over a line.
+constexpr int kTextWeight = 4, kLineWeight = 1;
+
+// The boxes on the sheet, each with its weight, found through a grid of
+// square cells.
 class Occupied {
  public:
-  void Add(const Box& box) {
+  void Add(const Box& box, int weight = kTextWeight) {
     const size_t index = boxes_.size();
     boxes_.push_back(box);
+    weights_.push_back(weight);
     ForCells(box, [&](std::int64_t key) { cells_[key].push_back(index); });
   }
   // A segment as a thin box, cut into pieces no longer than a cell.
@@ -503,9 +455,10 @@ class Occupied {
     const int n = std::max(1, static_cast<int>(std::ceil(length / kCell)));
     for (int j = 0; j < n; ++j) {
       const Xy p = a + ((j + 0.5) * length / n) * along;
-      Add({p, along, 0.5 * length / n, halfWidth});
+      Add({p, along, 0.5 * length / n, halfWidth}, kLineWeight);
     }
   }
+  // The weight of the boxes that box meets.
   int Count(const Box& box) const {
     std::vector<size_t> seen;
     ForCells(box, [&](std::int64_t key) {
@@ -515,13 +468,17 @@ class Occupied {
         if (Overlap(box, boxes_[index])) seen.push_back(index);
     });
     std::sort(seen.begin(), seen.end());
-    return static_cast<int>(std::unique(seen.begin(), seen.end()) - seen.begin());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    int weight = 0;
+    for (size_t index : seen) weight += weights_[index];
+    return weight;
   }
-  // How many of the points lie within the rectangle.
+  // How many boxes have their centre within the rectangle.
   size_t Points(const Rect& r) const {
     size_t count = 0;
     for (const Box& box : boxes_)
-      if (box.centre.x >= r.left && box.centre.x <= r.right && box.centre.y >= r.top && box.centre.y <= r.bottom)
+      if (box.centre.x >= r.left && box.centre.x <= r.right && box.centre.y >= r.top &&
+          box.centre.y <= r.bottom)
         ++count;
     return count;
   }
@@ -533,11 +490,14 @@ class Occupied {
     const double ex = box.halfLength * std::fabs(box.along.x) + box.halfWidth * std::fabs(box.along.y);
     const double ey = box.halfLength * std::fabs(box.along.y) + box.halfWidth * std::fabs(box.along.x);
     if (!std::isfinite(ex + ey + box.centre.x + box.centre.y)) return;
-    const auto cell = [](double v) { return static_cast<std::int64_t>(std::floor(std::clamp(v, -1e6, 1e6) / kCell)); };
+    const auto cell = [](double v) {
+      return static_cast<std::int64_t>(std::floor(std::clamp(v, -1e6, 1e6) / kCell));
+    };
     for (std::int64_t i = cell(box.centre.x - ex); i <= cell(box.centre.x + ex); ++i)
       for (std::int64_t j = cell(box.centre.y - ey); j <= cell(box.centre.y + ey); ++j) f(i * 1000003 + j);
   }
   std::vector<Box> boxes_;
+  std::vector<int> weights_;
   std::unordered_map<std::int64_t, std::vector<size_t>> cells_;
 };
 
@@ -568,11 +528,13 @@ Box CrossBox(const CrossLabel& label, double shift) {
   return {start + (0.5 * length) * label.normal, label.normal, 0.5 * length + 0.3, 0.5 * label.size + 0.2};
 }
 
-// Labels on one side of the line, in order of station, at least pitch
-// apart along it: every run of labels that would come closer is spread
-// evenly about where its labels belong. k is the paper's millimetres per
-// metre. The moves become the labels' shifts.
+// How far apart along the line the labels on one side of it are put.
 constexpr double kPitch = 3.5;
+
+// Puts the labels of one side of the line, in order of station, at least
+// kPitch apart along it: every run of labels that would come closer is
+// spread evenly about where its labels belong. k is the paper's
+// millimetres per metre. The moves become the labels' shifts.
 
 void Spread(std::vector<CrossLabel*>& labels, double k) {
   std::stable_sort(labels.begin(), labels.end(),
@@ -604,9 +566,9 @@ void Spread(std::vector<CrossLabel*>& labels, double k) {
 }
 
 // Puts the label where its shift says, or, when it would meet anything
-// there, moves it on a pitch at a time to the first place where it meets
-// nothing, or else where it meets least. With moves false it stays, and
-// is left out (false) when it meets anything.
+// there, moves it on kPitch at a time to the first place where it meets
+// nothing, or else where it meets least weight. With moves false it stays,
+// and is left out (false) when it meets anything.
 bool Place(CrossLabel& label, Occupied& occupied, bool moves) {
   int best = -1;
   double bestShift = label.shift;
@@ -625,16 +587,18 @@ bool Place(CrossLabel& label, Occupied& occupied, bool moves) {
   return true;
 }
 
-void WriteCrossLabel(Svg& svg, const CrossLabel& label) {
+void WriteCrossLabel(Svg& leaders, Svg& texts, const CrossLabel& label) {
   const Xy end = LeaderEnd(label, label.shift);
-  if (label.leaderAlways || label.shift != 0) svg.Line(label.leaderCls, label.point, end);
-  // Upright: the text reads left to right, or upward when it stands.
-  const bool forward = label.normal.x > 1e-9 || (std::fabs(label.normal.x) <= 1e-9 && label.normal.y < 0);
+  if (label.leaderAlways || label.shift != 0) leaders.Line(label.leaderCls, label.point, end);
+  // Upright: the text reads left to right, or upward when it stands; its
+  // turn, as written with three decimals, lies in [-90°, 90°).
+  double degrees = std::atan2(label.normal.y, label.normal.x) * 180 / pi;
+  const bool forward = degrees >= -90.0005 && degrees < 89.9995;
+  if (!forward) degrees += degrees > 0 ? -180 : 180;
   const Xy d = forward ? label.normal : -1 * label.normal;
   const Xy down{-d.y, d.x};
   const Xy p = end + 0.5 * label.normal + (0.35 * label.size) * down;
-  svg.TurnedLabel(label.cls, p, std::atan2(d.y, d.x) * 180 / pi, label.size, forward ? "start" : "end",
-                  label.text);
+  texts.TurnedLabel(label.cls, p, degrees, label.size, forward ? "start" : "end", label.text);
 }
 
 // ---------------------------------------------------------------------------
@@ -662,7 +626,7 @@ bool Fits(const Extent& extent, const Rect& area, std::int64_t denominator) {
 }
 
 // ---------------------------------------------------------------------------
-// The parts of the sheet around the drawing.
+// What the sheet shows around the drawing.
 
 // The curve element table: a caption, a header row and a row per
 // intersection point, as many as fit into height.
@@ -710,7 +674,7 @@ TableLayout CurveTableLayout(const CurveTable& table, double maxHeight) {
   layout.widths.assign(layout.rows[0].size(), 0);
   for (const auto& cells : layout.rows)
     for (size_t c = 0; c < cells.size(); ++c)
-      layout.widths[c] = std::max(layout.widths[c], TextWidth(cells[c], kTableSize) + 2);
+      layout.widths[c] = std::max(layout.widths[c], TextWidth(cells[c], kTableSize) + 3);
   for (double w : layout.widths) layout.width += w;
   const double rows = static_cast<double>(layout.rows.size() + (layout.note.empty() ? 0 : 1));
   layout.height = kCaptionHeight + rows * kRowHeight;
@@ -744,8 +708,10 @@ void WriteCurveTable(Svg& svg, const TableLayout& layout, Xy at) {
     }
   }
   if (!layout.note.empty())
-    svg.Label("", {body.left + 1, body.top + layout.rows.size() * kRowHeight + 0.5 * kRowHeight + 0.35 * kTableSize},
-              kTableSize, "start", layout.note);
+    svg.Label(
+        "",
+        {body.left + 1, body.top + layout.rows.size() * kRowHeight + 0.5 * kRowHeight + 0.35 * kTableSize},
+        kTableSize, "start", layout.note);
   svg.Raw("</g>\n</g>\n");
 }
 
@@ -760,24 +726,17 @@ void WriteNorthArrow(Svg& svg, Xy top) {
   svg.Raw("</g>\n</g>\n");
 }
 
-// A bar of four parts whose length is a round number of metres, each at
+// A bar of four divisions whose length is a round number of metres, each at
 // least 10 mm on paper; its right end at right, the unit after it.
 void WriteScaleBar(Svg& svg, Xy right, std::int64_t denominator) {
   const double k = 1000.0 / static_cast<double>(denominator);
-  double part = 1;
-  for (double decade = 1;; decade *= 10) {
-    const double m[] = {1, 2, 5};
-    bool found = false;
-    for (double f : m) {
-      if (f * decade * k >= 10) {
-        part = f * decade;
-        found = true;
-        break;
-      }
-    }
-    if (found) break;
-  }
-  const double length = part * k;
+  // At 1:1 a division is 1 cm.
+  double division = 0;
+  for (double decade = 0.01; division == 0; decade *= 10)
+    for (double f : {1.0, 2.0, 5.0})
+      if (division == 0 && f * decade * k >= 10) division = f * decade;
+  const char* const number = division < 0.1 ? "%.2f" : division < 1 ? "%.1f" : "%.0f";
+  const double length = division * k;
   const Xy left = right - Xy{4 * length, 0};
   svg.Raw("<g id=\"scale-bar\" stroke=\"#000\" stroke-width=\"0.18\">\n");
   for (int i = 0; i < 4; ++i) {
@@ -787,7 +746,7 @@ void WriteScaleBar(Svg& svg, Xy right, std::int64_t denominator) {
   svg.Raw("<g stroke=\"none\" fill=\"#000\">\n");
   for (int i = 0; i <= 4; ++i) {
     std::string text;
-    FormatToBuffer(text, "%.0f", {part * i});
+    FormatToBuffer(text, number, {division * i});
     svg.Label("", {left.x + i * length, left.y - 2.5}, 2.2, "middle", text);
   }
   svg.Label("", {right.x + 1.5, left.y}, 2.5, "start", "m");
@@ -909,7 +868,8 @@ PlanResult PlanSvg(const PlanOptions& options, const std::vector<IntersectionPoi
     denominator = largestFitting;
   } else if (!Fits(extent, area, denominator)) {
     const double k = 1000.0 / static_cast<double>(denominator);
-    FormatToBuffer(result.error, "按%s的比例，线路平面图（%.0f mm × %.0f mm）超出%s图幅的绘图区（%.0f mm × %.0f mm）",
+    FormatToBuffer(result.error,
+                   "按%s的比例，线路平面图（%.0f mm × %.0f mm）超出%s图幅的绘图区（%.0f mm × %.0f mm）",
                    {ScaleText(denominator), extent.Width() * k, extent.Height() * k, sheet.name, area.Width(),
                     area.Height()});
     if (largestFitting != 0) result.error += "；能绘入的最大比例为" + ScaleText(largestFitting);
@@ -927,7 +887,7 @@ PlanResult PlanSvg(const PlanOptions& options, const std::vector<IntersectionPoi
                "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%.0fmm\" height=\"%.0fmm\" "
                "viewBox=\"0 0 %.0f %.0f\">\n",
                {sheet.width, sheet.height, sheet.width, sheet.height});
-  svg.Raw("<title>").Text(options.title).Raw(" 线路平面图</title>\n");
+  svg.Raw("<title>").Text(options.title).Raw(options.title.empty() ? "" : " ").Raw("线路平面图</title>\n");
   svg.Rectangle({0, 0, sheet.width, sheet.height}, "fill=\"#fff\"");
   svg.Raw("<g font-family=\"").Raw(kFonts).Raw("\" fill=\"none\" stroke-linecap=\"round\">\n");
   svg.Rectangle(frame, "stroke=\"#000\" stroke-width=\"0.7\"");
@@ -1012,13 +972,15 @@ PlanResult PlanSvg(const PlanOptions& options, const std::vector<IntersectionPoi
   }
   svg.Raw("</g>\n");
 
-  // Which curve a station lies on, from ZH to HZ; nothing on a straight.
+  // Which curve a station lies on, from ZH to HZ (the first of two that
+  // meet there); nothing on a straight.
   const auto curveAt = [&chain](double s) -> const PlanCurve* {
-    for (const PlanCurve& curve : chain.curves) {
-      const MainStations& st = *curve.row->mainStations;
-      if (s >= st.zh - kCoincidence && s <= st.hz + kCoincidence) return &curve;
-    }
-    return nullptr;
+    const auto found = std::lower_bound(chain.curves.begin(), chain.curves.end(), s,
+                                        [](const PlanCurve& curve, double station) {
+                                          return curve.row->mainStations->hz + kCoincidence < station;
+                                        });
+    if (found == chain.curves.end() || s < found->row->mainStations->zh - kCoincidence) return nullptr;
+    return &*found;
   };
 
   // Main points: marked on the line, named with their stations on the
@@ -1106,26 +1068,31 @@ PlanResult PlanSvg(const PlanOptions& options, const std::vector<IntersectionPoi
   // they are, main points and kilometre posts move along the line out of
   // each other's way, and a hundred-metre digit that has no room is left
   // out.
-  svg.Raw("<g id=\"labels\" fill=\"#000\" stroke=\"#000\" stroke-width=\"0.13\">\n");
-  svg.Raw(jdLabels);
   for (double side : {1.0, -1.0}) {
     std::vector<CrossLabel*> run;
     for (CrossLabel& label : crossLabels)
       if (label.side == side) run.push_back(&label);
     Spread(run, map.k);
   }
+  std::stable_sort(crossLabels.begin(), crossLabels.end(),
+                   [](const CrossLabel& a, const CrossLabel& b) { return a.station < b.station; });
+  Svg leaders, texts;
+  texts.Raw(jdLabels);
   for (CrossLabel& label : crossLabels) {
     Place(label, occupied, true);
-    WriteCrossLabel(svg, label);
+    WriteCrossLabel(leaders, texts, label);
   }
   for (CrossLabel& label : hundredLabels)
-    if (Place(label, occupied, false)) WriteCrossLabel(svg, label);
-  svg.Raw("</g>\n");
+    if (Place(label, occupied, false)) WriteCrossLabel(leaders, texts, label);
+  svg.Raw("<g id=\"leaders\" stroke=\"#000\" stroke-width=\"0.13\">\n").Raw(leaders.out).Raw("</g>\n");
+  svg.Raw("<g id=\"labels\" fill=\"#000\">\n").Raw(texts.out).Raw("</g>\n");
+  svg.finite = svg.finite && leaders.finite && texts.finite;
 
   // Around the drawing.
   const Rect title{frame.right - kTitleWidth, frame.bottom - kTitleHeight, frame.right, frame.bottom};
   const TableLayout layout = CurveTableLayout(table, 0.45 * frame.Height());
-  if (layout.rows.size() > 1 || !layout.note.empty()) WriteCurveTable(svg, layout, TablePlace(frame, layout, occupied));
+  if (layout.rows.size() > 1 || !layout.note.empty())
+    WriteCurveTable(svg, layout, TablePlace(frame, layout, occupied));
   WriteNorthArrow(svg, {frame.right - 12, frame.top + 3});
   WriteScaleBar(svg, {frame.right - 8, title.top - 3}, denominator);
   WriteTitleBlock(svg, title, options.title, denominator, sheet, table.length);

@@ -20,12 +20,10 @@
 #include "geometry/elements.h"
 #include "model/reader.h"
 #include "tables/tables.h"
-#if __has_include("geometry/fitting.h")
+#include "tests/records_fixture.h"
+#include "tests/xml_support.h"
 #include "geometry/fitting.h"
 #include "geometry/tangents.h"
-#else
-#include "model/alignment.h"
-#endif
 
 namespace {
 
@@ -34,17 +32,6 @@ const std::filesystem::path kHere = std::filesystem::path(__FILE__).parent_path(
 constexpr double kSheetWidth = 420, kSheetHeight = 297;
 
 // ---- Alignments ----
-
-IntersectionPoint Record(std::int32_t kind, double x, double y, double radius = 0, double in = 0,
-                         double out = 0) {
-  IntersectionPoint record;
-  record.kind = kind;
-  record.point = Point_2(x, y);
-  record.radius = radius;
-  record.lengthIn = in;
-  record.lengthOut = out;
-  return record;
-}
 
 // An alignment as the generation run builds it: the records as read and
 // the element chain.
@@ -56,15 +43,8 @@ struct Built {
 Built Build(const std::vector<IntersectionPoint>& records) {
   Built built;
   built.loaded = records;
-#if __has_include("geometry/fitting.h")
   std::vector<IntersectionPoint> fitted = records;
   const bool ok = !FitCurves(fitted) && !BuildElements(fitted, built.elements);
-#else
-  CAlignment document;
-  document.points = records;
-  const bool ok = document.FitCurves() && document.BuildElements();
-  built.elements = std::move(document.elements);
-#endif
   EXPECT_TRUE(ok) << "the fixture has no geometric solution";
   return built;
 }
@@ -100,7 +80,6 @@ const Built& Example() {
   return built;
 }
 
-
 // A right-hand curve (sense -1) or its mirror image: start (0, 0), a
 // corner at (0, 1000) turning 40°, R 600, spirals 120 and 80.
 std::vector<IntersectionPoint> Worked(double sense) {
@@ -123,21 +102,6 @@ PlanResult Plan(const Built& built, std::int64_t scale = 0, const std::string& t
 
 // ---- Reading the drawing back ----
 
-class XmlErrors {
- public:
-  XmlErrors() { xmlSetStructuredErrorFunc(&text, &XmlErrors::Collect); }
-  ~XmlErrors() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
-  XmlErrors(const XmlErrors&) = delete;
-  XmlErrors& operator=(const XmlErrors&) = delete;
-  static void Collect(void* context, xmlErrorPtr error) {
-    if (error && error->message) *static_cast<std::string*>(context) += error->message;
-  }
-  std::string text;
-};
-
-struct XmlDocDeleter {
-  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
 
 // Paper coordinates.
 struct Xy {
@@ -292,6 +256,7 @@ class Follower {
 struct Drawing {
   bool wellFormed = false;
   std::string errors;
+  std::string rootNamespace;
   std::vector<Node> nodes;
 
   std::vector<const Node*> All(const std::string& cls) const {
@@ -324,7 +289,8 @@ void Collect(xmlNode* node, Drawing& drawing) {
     read.name = reinterpret_cast<const char*>(node->name);
     for (xmlAttr* a = node->properties; a; a = a->next) {
       xmlChar* value = xmlNodeListGetString(node->doc, a->children, 1);
-      read.attributes[reinterpret_cast<const char*>(a->name)] = value ? reinterpret_cast<const char*>(value) : "";
+      read.attributes[reinterpret_cast<const char*>(a->name)] =
+          value ? reinterpret_cast<const char*>(value) : "";
       xmlFree(value);
     }
     if (read.name == "text" || read.name == "title") {
@@ -340,11 +306,15 @@ void Collect(xmlNode* node, Drawing& drawing) {
 Drawing Read(const std::string& svg) {
   Drawing drawing;
   XmlErrors errors;
-  std::unique_ptr<xmlDoc, XmlDocDeleter> doc(
+  XmlDoc doc(
       xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "plan.svg", nullptr, XML_PARSE_NONET));
   drawing.errors = errors.text;
   drawing.wellFormed = doc != nullptr;
-  if (doc) Collect(xmlDocGetRootElement(doc.get()), drawing);
+  if (!doc) return drawing;
+  xmlNode* root = xmlDocGetRootElement(doc.get());
+  if (root && root->ns && root->ns->href)
+    drawing.rootNamespace = reinterpret_cast<const char*>(root->ns->href);
+  Collect(root, drawing);
   return drawing;
 }
 
@@ -360,7 +330,7 @@ void ExpectSound(const std::string& svg) {
   ASSERT_FALSE(drawing.nodes.empty());
   const Node& root = drawing.nodes.front();
   EXPECT_EQ(root.name, "svg");
-  EXPECT_EQ(root.Attribute("xmlns"), "");  // a namespace declaration, not an attribute
+  EXPECT_EQ(drawing.rootNamespace, "http://www.w3.org/2000/svg");
   EXPECT_EQ(root.Attribute("width"), "420mm");
   EXPECT_EQ(root.Attribute("height"), "297mm");
   EXPECT_EQ(root.Attribute("viewBox"), "0 0 420 297");
@@ -372,7 +342,9 @@ void ExpectSound(const std::string& svg) {
   for (size_t i = 1; i < drawing.nodes.size(); ++i) {
     const Node& node = drawing.nodes[i];
     const std::string where = node.name + " " + node.Class() + " " + node.Attribute("id");
-    for (const auto& [x, y] : {std::pair<const char*, const char*>{"x", "y"}, {"x1", "y1"}, {"x2", "y2"}, {"cx", "cy"}}) {
+    const std::pair<const char*, const char*> points[] = {
+        {"x", "y"}, {"x1", "y1"}, {"x2", "y2"}, {"cx", "cy"}};
+    for (const auto& [x, y] : points) {
       if (!node.attributes.count(x) && !node.attributes.count(y)) continue;
       onSheet({NumberOf(node.Attribute(x)), NumberOf(node.Attribute(y))}, where);
     }
@@ -495,7 +467,8 @@ TEST(Plan, CentreLineFollowsTheAlignment) {
     const std::vector<Xy> drawn = Flattened(drawing.CentreLine());
     const CurveTable table = BuildCurveTable(c.built.loaded, c.built.elements);
     std::vector<Xy> stations;
-    for (const StationRow& row : BuildStationTable(table, c.built.elements, 1)) stations.push_back(map(row.point));
+    for (const StationRow& row : BuildStationTable(table, c.built.elements, 1))
+      stations.push_back(map(row.point));
 
     double worst = 0;
     Follower onDrawn(drawn);
@@ -504,7 +477,8 @@ TEST(Plan, CentreLineFollowsTheAlignment) {
     worst = 0;
     Follower onAlignment(stations);
     for (size_t i = 1; i < drawn.size(); ++i)
-      worst = std::max(worst, onAlignment({(drawn[i - 1].x + drawn[i].x) / 2, (drawn[i - 1].y + drawn[i].y) / 2}));
+      worst = std::max(worst,
+                       onAlignment({(drawn[i - 1].x + drawn[i].x) / 2, (drawn[i - 1].y + drawn[i].y) / 2}));
     EXPECT_LT(worst, 0.005) << "mm from the middle of a drawn piece to the alignment";
 
     double sharpest = 0;
@@ -595,11 +569,10 @@ TEST(Plan, KilometrePostsAndHundredMetreTicks) {
     size_t posts, ticks, names;
   };
   const Case cases[] = {
-      {2000, 10000, 3, 18, 3},         {2050, 10000, 3, 18, 3},
-      {1999.9996, 10000, 3, 18, 3},    {1999.99, 10000, 2, 18, 2},
-      {150, 10000, 1, 1, 1},           {60, 10000, 1, 0, 1},
-      {20000, 200000, 21, 180, 21},    {20000, 250000, 21, 0, 21},
-      {20000, 500000, 21, 0, 0},       {20000, 5000000, 0, 0, 0},
+      {2000, 10000, 3, 18, 3},      {2050, 10000, 3, 18, 3},    {1999.9996, 10000, 3, 18, 3},
+      {1999.99, 10000, 2, 18, 2},   {150, 10000, 1, 1, 1},      {60, 10000, 1, 0, 1},
+      {20000, 200000, 21, 180, 21}, {20000, 250000, 21, 0, 21}, {20000, 500000, 21, 0, 0},
+      {20000, 5000000, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.length << " m at 1:" << c.scale);
@@ -619,7 +592,8 @@ TEST(Plan, KilometrePostsAndHundredMetreTicks) {
       return found;
     };
     std::vector<double> posts, ticks;
-    for (size_t m = 0; 100.0 * m <= c.length + 0.0005; ++m) (m % 10 == 0 ? posts : ticks).push_back(100.0 * m);
+    for (size_t m = 0; 100.0 * m <= c.length + 0.0005; ++m)
+      (m % 10 == 0 ? posts : ticks).push_back(100.0 * m);
     if (c.posts == 0) posts.clear();
     if (c.ticks == 0) ticks.clear();
     EXPECT_EQ(stations("km-post"), posts);
@@ -656,10 +630,10 @@ TEST(Plan, MainPointsOnTheInsideOfTheirCurve) {
     const PaperMap map = MapOf(drawing, built);
     const CurveTable table = BuildCurveTable(built.loaded, built.elements);
     const MainStations& st = *table.rows[1].mainStations;
-    std::vector<std::string> expected;
-    for (const auto& [name, station] : {std::pair<const char*, double>{"QD", 0}, {"ZH", st.zh}, {"HY", st.hy},
-                                        {"QZ", st.qz}, {"YH", st.yh}, {"HZ", st.hz}, {"ZD", table.length}})
-      expected.push_back(std::string(name) + " " + StationText(station));
+    const std::vector<std::string> expected = {"QD " + StationText(0),           "ZH " + StationText(st.zh),
+                                               "HY " + StationText(st.hy),       "QZ " + StationText(st.qz),
+                                               "YH " + StationText(st.yh),       "HZ " + StationText(st.hz),
+                                               "ZD " + StationText(table.length)};
     EXPECT_EQ(drawing.Texts("main-point-label"), expected);
     EXPECT_EQ(drawing.All("main-point").size(), expected.size());
     // The curve's labels begin on the side of its centre: the centre seen
@@ -677,6 +651,16 @@ TEST(Plan, MainPointsOnTheInsideOfTheirCurve) {
       const Xy b{NumberOf(leaders[i]->Attribute("x2")), NumberOf(leaders[i]->Attribute("y2"))};
       EXPECT_LT(Distance(b, c), Distance(a, c)) << expected[i];
     }
+    // The start's name is on the left of the straight (heading north:
+    // west), K1 on the curve is named on its outside.
+    EXPECT_LT(NumberOf(leaders[0]->Attribute("x2")), NumberOf(leaders[0]->Attribute("x1")));
+    const std::vector<const Node*> posts = drawing.All("km-post");
+    ASSERT_EQ(posts.size(), 2u);
+    ASSERT_GT(1000, st.zh);
+    ASSERT_LT(1000, st.hz);
+    const Xy inner{NumberOf(posts[1]->Attribute("x1")), NumberOf(posts[1]->Attribute("y1"))};
+    const Xy outer{NumberOf(posts[1]->Attribute("x2")), NumberOf(posts[1]->Attribute("y2"))};
+    EXPECT_GT(Distance(outer, c), Distance(inner, c));
   }
 }
 
@@ -713,13 +697,15 @@ TEST(Plan, MainPointsThatMeetHaveOneLabel) {
   const double shift = SpiralShift(100, 30), offset = SpiralTangentOffset(100, 30);
   const double radii = 200 + 2 * shift, along = 2 * offset + 0.0002;
   const double d = std::sqrt(along * along + radii * radii);
-  const Built built = Build({Record(PointKind::Centre, -500, 100), Record(PointKind::Centre, 0, 0, -100, 0, 30),
-                             Record(PointKind::Centre, d, 0, 100, 30, 0), Record(PointKind::Centre, d + 500, -100)});
+  const Built built =
+      Build({Record(PointKind::Centre, -500, 100), Record(PointKind::Centre, 0, 0, -100, 0, 30),
+             Record(PointKind::Centre, d, 0, 100, 30, 0), Record(PointKind::Centre, d + 500, -100)});
   const PlanResult result = Plan(built);
   ASSERT_TRUE(result.error.empty()) << result.error;
   ExpectSound(result.svg);
   const Drawing drawing = Read(result.svg);
-  EXPECT_EQ(LabelNames(drawing), (std::vector<std::string>{"QD", "ZY", "QZ", "YH", "HZ/ZH", "HY", "QZ", "YZ", "ZD"}));
+  EXPECT_EQ(LabelNames(drawing),
+            (std::vector<std::string>{"QD", "ZY", "QZ", "YH", "HZ/ZH", "HY", "QZ", "YZ", "ZD"}));
   EXPECT_EQ(drawing.All("main-point").size(), 9u);
   ExpectLabelsApart(drawing);
 }
@@ -728,8 +714,9 @@ TEST(Plan, CrowdedMainPointsMoveApart) {
   // A right-hand curve that turns hardly more than its spirals: its arc
   // is 1.2 m long, so HY, QZ and YH are 0.12 mm apart at 1:10000.
   const double turn = 5.8 * pi / 180;
-  const Built built = Build({Record(PointKind::Centre, 0, 0), Record(PointKind::Intersection, 0, 1000, -1000, 100, 100),
-                             Record(PointKind::Centre, 1000 * std::sin(turn), 1000 + 1000 * std::cos(turn))});
+  const Built built =
+      Build({Record(PointKind::Centre, 0, 0), Record(PointKind::Intersection, 0, 1000, -1000, 100, 100),
+             Record(PointKind::Centre, 1000 * std::sin(turn), 1000 + 1000 * std::cos(turn))});
   const CurveTable table = BuildCurveTable(built.loaded, built.elements);
   ASSERT_NEAR(*table.rows[1].arcLength, 1.2, 0.1);
   const PlanResult result = Plan(built, 10000);
@@ -752,6 +739,7 @@ TEST(Plan, ChoosesTheLargestRoundScaleThatFits) {
       {"650 m east", 650, 0, 0, "1:2000"},
       {"650 m north", 0, 650, 0, "1:5000"},
       {"150 m east", 150, 0, 0, "1:500"},
+      {"20 cm east at 1:1", 0.2, 0, 1, "1:1"},
       {"650 m north at 1:3000", 0, 650, 3000, "1:3000"},
       {"650 m north at 1:2000", 0, 650, 2000, nullptr},
       {"650 m north at 1:100000", 0, 650, 100000, "1:100000"},
@@ -760,7 +748,8 @@ TEST(Plan, ChoosesTheLargestRoundScaleThatFits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Built built = Build({Record(PointKind::Centre, 1000, 2000), Record(PointKind::Centre, 1000 + c.east, 2000 + c.north)});
+    const Built built = Build(
+        {Record(PointKind::Centre, 1000, 2000), Record(PointKind::Centre, 1000 + c.east, 2000 + c.north)});
     const PlanResult result = Plan(built, c.scale);
     if (!c.shown) {
       EXPECT_TRUE(result.svg.empty());
@@ -825,12 +814,17 @@ TEST(Plan, CurveTableRows) {
   }
   ASSERT_EQ(cells.size(), 1u + 7u * 11u);
   EXPECT_EQ(cells[0], "曲线要素表（单位：m）");
-  const auto row = [&cells](size_t i) { return std::vector<std::string>(cells.begin() + 1 + 7 * i, cells.begin() + 8 + 7 * i); };
-  EXPECT_EQ(row(0), (std::vector<std::string>{"交点号", "转角", "半径R", "缓和曲线长Ls", "切线长T", "曲线长L", "外矢距E"}));
-  EXPECT_EQ(row(1), (std::vector<std::string>{"JD1", "14°18′00″ 右", "2000.000", "150.000", "325.941", "649.164", "16.147"}));
-  EXPECT_EQ(row(4), (std::vector<std::string>{"JD4", "22°42′00″ 右", "1000.000", "200.000/180.000", "300.208/291.794",
-                                              "586.190", "21.485"}));
-  EXPECT_EQ(row(10), (std::vector<std::string>{"JD10", "7°12′00″ 左", "3000.000", "80.000", "228.749", "456.990", "6.021"}));
+  const auto row = [&cells](size_t i) {
+    return std::vector<std::string>(cells.begin() + 1 + 7 * i, cells.begin() + 8 + 7 * i);
+  };
+  EXPECT_EQ(row(0), (std::vector<std::string>{"交点号", "转角", "半径R", "缓和曲线长Ls", "切线长T", "曲线长L",
+                                              "外矢距E"}));
+  EXPECT_EQ(row(1), (std::vector<std::string>{"JD1", "14°18′00″ 右", "2000.000", "150.000", "325.941",
+                                              "649.164", "16.147"}));
+  EXPECT_EQ(row(4), (std::vector<std::string>{"JD4", "22°42′00″ 右", "1000.000", "200.000/180.000",
+                                              "300.208/291.794", "586.190", "21.485"}));
+  EXPECT_EQ(row(10), (std::vector<std::string>{"JD10", "7°12′00″ 左", "3000.000", "80.000", "228.749",
+                                               "456.990", "6.021"}));
 }
 
 TEST(Plan, LongCurveTableEndsWithANote) {
@@ -861,7 +855,8 @@ TEST(Plan, ElementsThatDoNotBelongToTheRecords) {
   const Built& built = Curve(1);
   const Built other = Build({Record(PointKind::Centre, 0, 0), Record(PointKind::Centre, 0, 100)});
   PlanOptions options;
-  for (const auto& [records, elements] : {std::pair<const Built*, const Built*>{&built, &other}, {&other, &built}}) {
+  for (const auto& [records, elements] :
+       {std::pair<const Built*, const Built*>{&built, &other}, {&other, &built}}) {
     const PlanResult result = PlanSvg(options, records->loaded, elements->elements);
     EXPECT_TRUE(result.svg.empty());
     EXPECT_FALSE(result.error.empty());

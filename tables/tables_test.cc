@@ -14,21 +14,11 @@
 #include "model/reader.h"
 #include "tables/clothoid.h"
 #include "tables/tables.h"
+#include "tests/records_fixture.h"
 
 namespace {
 
 using ElementList = std::list<std::unique_ptr<CUnitBase>>;
-
-IntersectionPoint Record(std::int32_t kind, double x, double y, double radius = 0, double in = 0,
-                         double out = 0) {
-  IntersectionPoint record;
-  record.kind = kind;
-  record.point = Point_2(x, y);
-  record.radius = radius;
-  record.lengthIn = in;
-  record.lengthOut = out;
-  return record;
-}
 
 // Records from the lines of an intersection-point file, as the reader
 // gives them.
