@@ -59,10 +59,8 @@ GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& wind
     record(document.WriteStations(inputs.stationsPath, inputs.stationStep), inputs.stationsPath);
   if (inputs.landXmlWanted) record(document.WriteLandXml(inputs.landXmlPath), inputs.landXmlPath);
   if (inputs.planWanted) record(document.WritePlan(inputs.planPath, inputs.planScale), inputs.planPath);
-  const std::string text = FormatText(window.LoadText(Message::Summary),
+  const std::string text = Format(window.LoadText(Message::Summary),
                                       {result.successCount, successList, result.failureCount, failureList});
   window.ShowBox(BoxKind::Information, text, window.GetTitle());
   return result;
 }
-
-bool FileExists(const std::filesystem::path& path) { return PathExists(path); }

@@ -47,8 +47,4 @@ std::filesystem::path StationsPathFor(const std::filesystem::path& input);
 std::filesystem::path LandXmlPathFor(const std::filesystem::path& input);
 std::filesystem::path PlanPathFor(const std::filesystem::path& input);
 
-// Whether anything is at the output's path (a file of any kind or mode, a
-// folder, a link); nothing is opened to find out.
-bool FileExists(const std::filesystem::path& path);
-
 #endif

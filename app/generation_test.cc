@@ -25,13 +25,13 @@ TEST(Catalogue, ThirteenNumberedTexts) {
   EXPECT_EQ(CatalogueText(114), "");
 }
 
-TEST(FormatText, PlaceholdersInOrder) {
-  EXPECT_EQ(FormatText(CatalogueText(107), {CatalogueText(101), 3}),
+TEST(MessageTexts, PlaceholdersInOrder) {
+  EXPECT_EQ(Format(CatalogueText(107), {CatalogueText(101), 3}),
             "不正确的关键字，错误行号：3，程序不能正确生成！");
-  EXPECT_EQ(FormatText(CatalogueText(109), {-2147483647 - 1}),
+  EXPECT_EQ(Format(CatalogueText(109), {-2147483647 - 1}),
             "-2147483648号交点处无解，程序不能正确生成！");
-  EXPECT_EQ(FormatText("%s：%s", {"打开文件失败", "D:\\jd\\a.txt"}), "打开文件失败：D:\\jd\\a.txt");
-  EXPECT_EQ(FormatText("100%% %x %s", {}), "100% %x ");
+  EXPECT_EQ(Format("%s：%s", {"打开文件失败", "D:\\jd\\a.txt"}), "打开文件失败：D:\\jd\\a.txt");
+  EXPECT_EQ(Format("100%% %x %s", {}), "100% %x ");
 }
 
 TEST(ErrorCaption, AtMostTwentyNineCharacters) {

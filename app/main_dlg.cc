@@ -116,8 +116,8 @@ LRESULT CMainDlg::OnBrowse() {
   SetDlgItemTextW(window, IDC_GEO_PATH, geoPath.c_str());
   EnableWindow(axesCheck, TRUE);
   EnableWindow(geoCheck, TRUE);
-  SetChecked(axesCheck, !FileExists(std::filesystem::path(axesPath)));
-  SetChecked(geoCheck, !FileExists(std::filesystem::path(geoPath)));
+  SetChecked(axesCheck, !PathExists(std::filesystem::path(axesPath)));
+  SetChecked(geoCheck, !PathExists(std::filesystem::path(geoPath)));
   UpdateGenerateButton();
   return 0;
 }
@@ -133,9 +133,9 @@ LRESULT CMainDlg::OnGeoCheck() {
 }
 
 void CMainDlg::OnOutputCheck(HWND check, const std::wstring& path) {
-  if (IsChecked(check) && FileExists(std::filesystem::path(path))) {
+  if (IsChecked(check) && PathExists(std::filesystem::path(path))) {
     const std::string text =
-        FormatText(reporting.LoadText(Message::Overwrite), {PathText(std::filesystem::path(path))});
+        Format(reporting.LoadText(Message::Overwrite), {PathText(std::filesystem::path(path))});
     if (reporting.ShowBox(BoxKind::Question, text, reporting.GetTitle()) != kIdYes)
       SetChecked(check, false);
   }

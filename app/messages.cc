@@ -30,10 +30,6 @@ std::string CatalogueText(int id) {
   return std::string();
 }
 
-std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg> args) {
-  return Format(pattern, args);
-}
-
 std::string ErrorCaption(const CMainWindow& window) {
   std::string title = window.GetTitle();
   title.resize(Utf8Prefix(title, 29));
@@ -44,12 +40,12 @@ std::string ErrorText(const CMainWindow& window, const Error& error) {
   const std::string text = window.LoadText(error.message);
   switch (error.message) {
     case Message::OpenFailed:
-      return FormatText("%s：%s", {text, error.path});
+      return Format("%s：%s", {text, error.path});
     case Message::FaultyLine:
-      return FormatText(text, {window.LoadText(error.cause), static_cast<long long>(error.number)});
+      return Format(text, {window.LoadText(error.cause), static_cast<long long>(error.number)});
     case Message::CornerWithoutSolution:
     case Message::TangentWithoutSolution:
-      return FormatText(text, {static_cast<long long>(error.number)});
+      return Format(text, {static_cast<long long>(error.number)});
     default:
       return text;
   }

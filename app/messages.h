@@ -10,10 +10,6 @@
 #include "base/error.h"
 #include "output/format.h"
 
-// printf-style formatting of a message pattern (%s a text, %d an integer,
-// %% a percent sign), by the one formatter of the program.
-std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg> args);
-
 // Text n of the catalogue (UTF-8); a number without a text gives "".
 std::string CatalogueText(int id);
 

@@ -1,7 +1,6 @@
 #include "base/files.h"
 
 #include <chrono>
-#include <cstring>
 
 #ifdef _WIN32
 #include <share.h>
@@ -221,7 +220,8 @@ bool CReplacement::Commit() {
   if (replacing) ok = FlushFileBuffers(static_cast<HANDLE>(handle)) != 0;
   ok = CloseHandle(static_cast<HANDLE>(handle)) != 0 && ok;
   handle = nullptr;
-  // A read-only target makes the replace fail by itself.
+  // A target locked by another program makes the replace fail, and the new
+  // file is removed again.
   ok = ok && MoveFileExW(temporary.c_str(), target.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   if (!ok) {

@@ -96,10 +96,10 @@ int UsageError(const std::string& text) {
 // Whether the output at path is to be written.
 bool Wanted(const std::filesystem::path& path, const Options& options, bool interactive,
             CMainWindow& window) {
-  if (!FileExists(path)) return true;
+  if (!PathExists(path)) return true;
   if (options.overwrite) return true;
   if (interactive) {
-    std::string text = FormatText(window.LoadText(Message::Overwrite), {PathText(path)});
+    std::string text = Format(window.LoadText(Message::Overwrite), {PathText(path)});
     return window.ShowBox(BoxKind::Question, text, window.GetTitle()) == kIdYes;
   }
   std::fprintf(stderr, "Velmaro: %s exists and is left alone (--overwrite writes it)\n",

@@ -138,16 +138,16 @@ void ParseLine(IntersectionPoint& record, std::string& line) {
     if (c == ',') c = '\t';
   LineCursor cursor(line);
   std::string keyword;
-  if (!cursor.ReadItem(keyword)) throw 102;
+  if (!cursor.ReadItem(keyword)) throw Message::NoData;
   for (char& c : keyword)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   auto found = keywordTable.find(keyword);
-  if (found == keywordTable.end()) throw 101;
+  if (found == keywordTable.end()) throw Message::BadKeyword;
   record.kind = found->second;
 
   double x = 0, y = 0;
-  if (cursor.ReadNumber(x) != LineCursor::Number::Read) throw 103;
-  if (cursor.ReadNumber(y) != LineCursor::Number::Read) throw 103;
+  if (cursor.ReadNumber(x) != LineCursor::Number::Read) throw Message::BadCoordinates;
+  if (cursor.ReadNumber(y) != LineCursor::Number::Read) throw Message::BadCoordinates;
   record.point = Point_2(x, y);
 
   // A value that stands on the line but is not a number is an error, never
@@ -166,7 +166,7 @@ void ParseLine(IntersectionPoint& record, std::string& line) {
     }
   }
   record.radius = -record.radius;
-  if (read == LineCursor::Number::Bad || !cursor.AtEnd()) throw 105;
+  if (read == LineCursor::Number::Bad || !cursor.AtEnd()) throw Message::SurplusData;
 
   if (record.kind == PointKind::IntersectionA || record.kind == PointKind::CentreA) {
     double r = std::fabs(record.radius);
@@ -202,9 +202,8 @@ bool IsSeparator(int c) { return c == ',' || IsSpace(static_cast<char>(c)); }
 // skipped as it streams past, and each run of separators is kept as one
 // (a comma when it held one, since only white space makes a blank line).
 // A line with an item or a text too long to keep ends at once in kCut.
-LineStatus ReadLine(CInputFile& file, std::string& line, bool& cut) {
+LineStatus ReadLine(CInputFile& file, std::string& line) {
   line.clear();
-  cut = false;
   bool any = false, comment = false, separator = false, comma = false;
   size_t item = 0;
   for (;;) {
@@ -234,7 +233,6 @@ LineStatus ReadLine(CInputFile& file, std::string& line, bool& cut) {
     }
     if (++item > kLongestItem || line.size() >= kLongestLine) {
       line += kCut;
-      cut = true;
       return LineStatus::Line;
     }
     line += static_cast<char>(c);
@@ -251,9 +249,8 @@ std::optional<Error> ReadPoints(const std::filesystem::path& path,
   CInputFile file;
   if (!file.Open(path)) return Error{Message::OpenFailed, 0, 0, PathText(path)};
   std::string line;
-  bool cut = false;
   for (;;) {
-    LineStatus status = ReadLine(file, line, cut);
+    LineStatus status = ReadLine(file, line);
     if (status == LineStatus::End) break;
     // A read error is not the end of the file: the table would be cut short.
     if (status == LineStatus::Error) return Error{Message::OpenFailed, 0, 0, PathText(path)};

@@ -13,7 +13,8 @@ double Length(const Segment_2& segment) { return std::sqrt(segment.squared_lengt
 
 double Gon(double azimuth) { return azimuth / pi * 200; }
 
-std::string StationText(double distance) { return "K" + FormatStation(distance); }
+// A station as the axes file writes it: K12+345.678.
+std::string AxesStation(double distance) { return "K" + FormatStation(distance); }
 
 // A curve's spirals are written only when they are longer than this.
 constexpr double kShortestSpiral = 1e-6;
@@ -40,10 +41,10 @@ bool WriteAxesFile(const ElementList& elements, const std::filesystem::path& pat
     if (element->GetType() == UnitType::Curve) {
       const CUnitCurve& curve = static_cast<const CUnitCurve&>(*element);
       s += curve.lengthIn;
-      const std::string from = StationText(s);
+      const std::string from = AxesStation(s);
       const double arc = curve.GetArcLength();
       s += arc;
-      const std::string to = StationText(s);
+      const std::string to = AxesStation(s);
       s += curve.lengthOut;
       const Point_2 entry = curve.GetEntryPoint(), exit = curve.GetExitPoint();
       file.WriteFormatted(kAxesRow, {(arc + curve.lengthIn) + curve.lengthOut, std::sqrt(curve.squared_radius()),
@@ -53,9 +54,9 @@ bool WriteAxesFile(const ElementList& elements, const std::filesystem::path& pat
     } else if (element->GetType() == UnitType::Line) {
       const CUnitLine& line = static_cast<const CUnitLine&>(*element);
       const double length = Length(line);
-      const std::string from = StationText(s);
+      const std::string from = AxesStation(s);
       s += length;
-      const std::string to = StationText(s);
+      const std::string to = AxesStation(s);
       const std::string azimuth = FormatDms(Azimuth(line.target() - line.source()));
       file.WriteFormatted(kAxesRow, {length, 0.0, 0.0, 0.0, 0, FormatDms(0), from, line.source().x(),
                                      line.source().y(), azimuth, to, line.target().x(), line.target().y(),

@@ -64,12 +64,12 @@ std::string ReadBytes(const fs::path& path) {
 }
 
 std::string AtLine(int cause, int line) {
-  return "error: " + FormatText(CatalogueText(107), {CatalogueText(cause), line});
+  return "error: " + Format(CatalogueText(107), {CatalogueText(cause), line});
 }
 std::string Alone(int id) { return "error: " + CatalogueText(id); }
-std::string Tangent(int b) { return "error: " + FormatText(CatalogueText(110), {b}); }
+std::string Tangent(int b) { return "error: " + Format(CatalogueText(110), {b}); }
 std::string OpenFailed(const fs::path& path) {
-  return "error: " + FormatText("%s：%s", {CatalogueText(106), PathText(path)});
+  return "error: " + Format("%s：%s", {CatalogueText(106), PathText(path)});
 }
 const std::string kWritten = "written";
 
@@ -110,7 +110,7 @@ void ExpectOutcome(const Outcome& outcome, const std::string& expected, const fs
   EXPECT_LT(outcome.seconds, 20.0);
   ASSERT_EQ(outcome.boxes.size(), 1u);
   if (expected == kWritten) {
-    EXPECT_EQ(outcome.boxes[0], "info: " + FormatText(CatalogueText(111),
+    EXPECT_EQ(outcome.boxes[0], "info: " + Format(CatalogueText(111),
                                                       {2,
                                                        "\n>" + PathText(AxesPathFor(input)) +
                                                            "\n>" + PathText(GeoPathFor(input)),

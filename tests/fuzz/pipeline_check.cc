@@ -225,7 +225,7 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
 
   if (box.kind != BoxKind::Information) return "input was built but the run showed: " + box.text;
   const std::string summary =
-      FormatText(CatalogueText(111), {2, "\n>" + PathText(inputs.axesPath) + "\n>" +
+      Format(CatalogueText(111), {2, "\n>" + PathText(inputs.axesPath) + "\n>" +
                                              PathText(inputs.geoPath),
                                       0, ""});
   if (box.text != summary) return "unexpected summary: " + box.text;

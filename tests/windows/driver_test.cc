@@ -328,11 +328,11 @@ std::string SummaryText(int written, const std::vector<std::wstring>& writtenPat
   std::string successList, failureList;
   for (const auto& path : writtenPaths) successList += "\n>" + U8(path);
   for (const auto& path : failedPaths) failureList += "\n>" + U8(path);
-  return FormatText(CatalogueText(111), {written, successList, failed, failureList});
+  return Format(CatalogueText(111), {written, successList, failed, failureList});
 }
 
 std::string OverwriteText(const std::wstring& path) {
-  return FormatText(CatalogueText(112), {U8(path)});
+  return Format(CatalogueText(112), {U8(path)});
 }
 
 // Centre of a rectangle.
@@ -515,9 +515,9 @@ TEST(MainDialog, InputErrorsShowTheirBox) {
     std::string text;     // expected box text; "{path}" stands for the path
   } cases[] = {
       {L"keyword.txt", "\r\n\r\nXX 1 2\r\n",
-       FormatText(CatalogueText(107), {CatalogueText(101), 3})},
+       Format(CatalogueText(107), {CatalogueText(101), 3})},
       {L"coordinates.txt", "// start\r\nQD 1 2\r\nJD 5 x 100\r\n",
-       FormatText(CatalogueText(107), {CatalogueText(103), 3})},
+       Format(CatalogueText(107), {CatalogueText(103), 3})},
       {L"one point.txt", "QD 1 2\r\n", CatalogueText(108)},
       {L"缺少.txt", nullptr, "{path}"},
   };
