@@ -7,8 +7,8 @@
 #include "geometry/tangents.h"
 #include "model/reader.h"
 #include "output/writers.h"
-#include "tables/landxml.h"
-#include "tables/plan.h"
+#include "output/landxml.h"
+#include "plan/plan.h"
 #include "tables/tables.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 template <typename Operation, typename Release>
 bool Report(CMainWindow& window, Operation operation, Release release) {
   const std::string caption = ErrorCaption(window);
-  const std::string outOfMemory = ErrorText(window, Error{Message::OutOfMemory, 0, 0, {}});
+  const std::string outOfMemory = ErrorText(window, Error{Message::OutOfMemory, 0, 0, {}, {}});
   std::optional<Error> error;
   try {
     error = operation();
@@ -116,6 +116,14 @@ bool CAlignment::WriteLandXml(const std::filesystem::path& path) const {
     const LandXmlHeader header{PathText(loadedFrom.filename()), LandXmlTimeStamp(), "1.0"};
     return WriteText(path, LandXmlText(header, elements));
   });
+}
+
+bool CAlignment::WriteWorkbook(const std::filesystem::path& /*path*/, double /*step*/) {
+  return false;  // not built yet
+}
+
+bool CAlignment::WriteDrawing(const std::filesystem::path& /*path*/) const {
+  return false;  // not built yet
 }
 
 bool CAlignment::WritePlan(const std::filesystem::path& path, std::int64_t scale) {

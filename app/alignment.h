@@ -31,7 +31,11 @@ class CAlignment {
   // as read.
   bool WriteCurves(const std::filesystem::path& path);
   bool WriteStations(const std::filesystem::path& path, double step);
+  // Both tables in one workbook, the stations at every step metres.
+  bool WriteWorkbook(const std::filesystem::path& path, double step);
   bool WriteLandXml(const std::filesystem::path& path) const;
+  // The alignment as a CAD drawing in survey coordinates.
+  bool WriteDrawing(const std::filesystem::path& path) const;
   bool WritePlan(const std::filesystem::path& path, std::int64_t scale);
   // Tells the window each design warning of the curve element table.
   void ReportWarnings();

@@ -29,8 +29,16 @@ std::filesystem::path StationsPathFor(const std::filesystem::path& input) {
   return WithSuffix(input, ".stations.csv");
 }
 
+std::filesystem::path WorkbookPathFor(const std::filesystem::path& input) {
+  return WithSuffix(input, ".xlsx");
+}
+
 std::filesystem::path LandXmlPathFor(const std::filesystem::path& input) {
   return WithSuffix(input, ".xml");
+}
+
+std::filesystem::path DrawingPathFor(const std::filesystem::path& input) {
+  return WithSuffix(input, ".dxf");
 }
 
 std::filesystem::path PlanPathFor(const std::filesystem::path& input) {
@@ -53,11 +61,14 @@ GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& wind
   if (inputs.axesWanted) record(document.WriteAxes(inputs.axesPath), inputs.axesPath);
   if (inputs.geoWanted) record(document.WriteGeopak(inputs.geoPath), inputs.geoPath);
   // The tables' warnings are told once, before the files that carry them.
-  if (inputs.curvesWanted || inputs.stationsWanted) document.ReportWarnings();
+  if (inputs.curvesWanted || inputs.stationsWanted || inputs.workbookWanted) document.ReportWarnings();
   if (inputs.curvesWanted) record(document.WriteCurves(inputs.curvesPath), inputs.curvesPath);
   if (inputs.stationsWanted)
     record(document.WriteStations(inputs.stationsPath, inputs.stationStep), inputs.stationsPath);
+  if (inputs.workbookWanted)
+    record(document.WriteWorkbook(inputs.workbookPath, inputs.stationStep), inputs.workbookPath);
   if (inputs.landXmlWanted) record(document.WriteLandXml(inputs.landXmlPath), inputs.landXmlPath);
+  if (inputs.drawingWanted) record(document.WriteDrawing(inputs.drawingPath), inputs.drawingPath);
   if (inputs.planWanted) record(document.WritePlan(inputs.planPath, inputs.planScale), inputs.planPath);
   const std::string text = Format(window.LoadText(Message::Summary),
                                       {result.successCount, successList, result.failureCount, failureList});

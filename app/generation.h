@@ -14,17 +14,22 @@ struct GenerationInputs {
   bool axesWanted = false;
   std::filesystem::path geoPath;
   bool geoWanted = false;
-  // The further outputs of the console program, written after those two in
-  // this order: the curve element table, the station coordinate table at
-  // every stationStep metres, the LandXML file and the plan drawing at
-  // 1:planScale (0: the largest round scale that fits).
+  // The further outputs, written after those two in this order: the curve
+  // element table, the station coordinate table at every stationStep
+  // metres, the workbook with both tables, the LandXML file, the CAD
+  // drawing and the plan drawing at 1:planScale (0: the largest round
+  // scale that fits).
   std::filesystem::path curvesPath;
   bool curvesWanted = false;
   std::filesystem::path stationsPath;
   bool stationsWanted = false;
   double stationStep = 20;
+  std::filesystem::path workbookPath;
+  bool workbookWanted = false;
   std::filesystem::path landXmlPath;
   bool landXmlWanted = false;
+  std::filesystem::path drawingPath;
+  bool drawingWanted = false;
   std::filesystem::path planPath;
   bool planWanted = false;
   std::int64_t planScale = 0;
@@ -44,7 +49,9 @@ std::filesystem::path AxesPathFor(const std::filesystem::path& input);
 std::filesystem::path GeoPathFor(const std::filesystem::path& input);
 std::filesystem::path CurvesPathFor(const std::filesystem::path& input);
 std::filesystem::path StationsPathFor(const std::filesystem::path& input);
+std::filesystem::path WorkbookPathFor(const std::filesystem::path& input);
 std::filesystem::path LandXmlPathFor(const std::filesystem::path& input);
+std::filesystem::path DrawingPathFor(const std::filesystem::path& input);
 std::filesystem::path PlanPathFor(const std::filesystem::path& input);
 
 #endif

@@ -12,17 +12,29 @@
 #include <windows.h>
 #endif
 
-TEST(Catalogue, ThirteenNumberedTexts) {
+TEST(Catalogue, NumberedTextsWithoutGaps) {
   std::vector<int> ids;
   for (const CatalogueEntry* entry = CatalogueBegin(); entry != CatalogueEnd(); ++entry)
     ids.push_back(entry->id);
-  EXPECT_EQ(ids, (std::vector<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113}));
+  std::vector<int> expected;
+  for (int id = 101; id <= 125; ++id) expected.push_back(id);
+  EXPECT_EQ(ids, expected);
   EXPECT_EQ(CatalogueText(104), "无交点数据，程序不能正确生成！ ");
   EXPECT_EQ(CatalogueText(108), "只有一个起点 数据，程序不能正确生成！");
   EXPECT_EQ(CatalogueText(110), "%d号切线 无解，程序不能正确生成！");
   EXPECT_EQ(CatalogueText(100), "");
   EXPECT_EQ(CatalogueText(113), "内存不足，程序不能正确生成！");
-  EXPECT_EQ(CatalogueText(114), "");
+  EXPECT_EQ(CatalogueText(126), "");
+}
+
+TEST(MessageTexts, ArgumentsOfTheFurtherOutputs) {
+  RecordingWindow window;
+  Error error{Message::PlanScaleTooLarge, 0, 0, {}, {"1:5000", "900", "600", "A3", "400", "277", "1:10000"}};
+  EXPECT_EQ(ErrorText(window, error),
+            "按1:5000的比例，线路平面图（900 mm × 600 mm）超出A3图幅的绘图区（400 mm × 277 mm）；"
+            "能绘入的最大比例为1:10000");
+  error = Error{Message::BadStationStep, 0, 0, {}, {"abc"}};
+  EXPECT_EQ(ErrorText(window, error), "桩距“abc”无效：桩距应为不小于0.001的数（单位：m）");
 }
 
 TEST(MessageTexts, PlaceholdersInOrder) {

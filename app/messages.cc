@@ -19,6 +19,20 @@ size_t Utf8Prefix(std::string_view text, size_t n) {
   return pos;
 }
 
+// The text with each "%s" replaced by the next of args, in order; a "%s"
+// beyond the last argument is left out.
+std::string WithArgs(std::string_view text, const std::vector<std::string>& args) {
+  std::string out;
+  size_t next = 0, from = 0;
+  for (size_t at = text.find("%s"); at != std::string_view::npos; at = text.find("%s", from)) {
+    out.append(text.substr(from, at - from));
+    if (next < args.size()) out += args[next++];
+    from = at + 2;
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
 }  // namespace
 
 const CatalogueEntry* CatalogueBegin() { return std::begin(kCatalogue); }
@@ -47,7 +61,7 @@ std::string ErrorText(const CMainWindow& window, const Error& error) {
     case Message::TangentWithoutSolution:
       return Format(text, {static_cast<long long>(error.number)});
     default:
-      return text;
+      return WithArgs(text, error.args);
   }
 }
 

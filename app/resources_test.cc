@@ -27,7 +27,7 @@ TEST(Resources, StringTableIsTheCatalogue) {
     EXPECT_EQ(window.LoadText(entry->id), entry->text) << entry->id;
   EXPECT_EQ(count, 13);
   EXPECT_EQ(window.LoadText(100), "");
-  EXPECT_EQ(window.LoadText(114), "");
+  EXPECT_EQ(window.LoadText(126), "");
   // Spot checks of the spaces that are easy to lose.
   EXPECT_EQ(window.LoadText(104).back(), ' ');
   EXPECT_NE(window.LoadText(111).find("：%s\n【"), std::string::npos);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Numbers of the catalogue texts that the core reports.
 namespace Message {
@@ -21,6 +22,21 @@ constexpr int TangentWithoutSolution = 110;
 constexpr int Summary = 111;
 constexpr int Overwrite = 112;
 constexpr int OutOfMemory = 113;
+// The outputs engineers hand on. Their texts take the error's args in
+// order, each as one %s.
+constexpr int TableMismatch = 114;      // the elements do not belong to the records
+constexpr int PlanMismatch = 115;       // the same, for the plan
+constexpr int PlanNotFinite = 116;      // the line's coordinates are not finite
+constexpr int PlanBadScale = 117;       // args: the scale given
+constexpr int PlanTooLarge = 118;       // args: width, height (m), the sheet
+constexpr int PlanScaleTooLarge = 119;  // args: the scale given, its width, height (mm), the sheet,
+                                        // the drawing area's width, height (mm), the largest scale that fits
+constexpr int PlanNoScaleFits = 120;    // args: as 119 without the largest scale
+constexpr int WorkbookFailed = 121;     // args: the library's reason
+constexpr int DrawingFailed = 122;      // args: the library's reason
+constexpr int NoElements = 123;         // an output of an alignment without elements
+constexpr int BadStationStep = 124;     // args: the step as typed
+constexpr int DesignWarnings = 125;     // the heading of the warnings box
 }  // namespace Message
 
 struct Error {
@@ -28,6 +44,7 @@ struct Error {
   int cause = 0;            // for a faulty line: the text that names the fault
   std::int64_t number = 0;  // the line, intersection point or tangent it concerns
   std::string path;         // the file it concerns, as PathText gives it
+  std::vector<std::string> args;  // the texts its message is formatted with
 };
 
 #endif

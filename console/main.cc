@@ -15,7 +15,7 @@
 #include "app/messages.h"
 #include "base/files.h"
 #include "console/console_window.h"
-#include "tables/plan.h"
+#include "plan/plan.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

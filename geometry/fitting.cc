@@ -48,12 +48,12 @@ std::optional<Error> FitCurves(std::vector<IntersectionPoint>& points) {
     points.front().radius = 0;
     if (points.size() == 1) throw Message::SinglePoint;
   } catch (int n) {
-    return Error{n, 0, 0, {}};
+    return Error{n, 0, 0, {}, {}};
   }
   const size_t n = points.size();
   for (size_t i = 1; i + 1 < n; ++i) {
     if (!FitCentre(points[i], points[i - 1], points[i + 1]))
-      return Error{Message::CornerWithoutSolution, 0, static_cast<std::int64_t>(i), {}};
+      return Error{Message::CornerWithoutSolution, 0, static_cast<std::int64_t>(i), {}, {}};
   }
   points.back().kind = PointKind::Centre;
   points.back().radius = 0;

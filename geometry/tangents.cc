@@ -78,7 +78,7 @@ bool BuildTangent(const IntersectionPoint& from, const IntersectionPoint& next, 
 
 std::optional<Error> BuildElements(const std::vector<IntersectionPoint>& points,
                                    ElementList& elements) {
-  if (points.empty()) return Error{Message::NoPoints, 0, 0, {}};
+  if (points.empty()) return Error{Message::NoPoints, 0, 0, {}, {}};
   elements.push_back(std::make_unique<CUnitCurve>(points[0]));
   CUnitCurve* last = static_cast<CUnitCurve*>(elements.back().get());
   // The stations must stay numbers too: the sum of all lengths so far.
@@ -93,14 +93,14 @@ std::optional<Error> BuildElements(const std::vector<IntersectionPoint>& points,
         // Both arc ends of the curve are known now: spirals that turn
         // further than the corner would make it loop.
         if (Loops(*last))
-          return Error{Message::CornerWithoutSolution, 0, static_cast<std::int64_t>(b - 1), {}};
+          return Error{Message::CornerWithoutSolution, 0, static_cast<std::int64_t>(b - 1), {}, {}};
         ok = MeasuresFinite(*last);
         station += last->GetArcLength() + last->lengthIn + last->lengthOut;
       }
       station += std::sqrt(segment.squared_length());
       ok = ok && std::isfinite(station);
     }
-    if (!ok) return Error{Message::TangentWithoutSolution, 0, static_cast<std::int64_t>(b), {}};
+    if (!ok) return Error{Message::TangentWithoutSolution, 0, static_cast<std::int64_t>(b), {}, {}};
     elements.push_back(std::make_unique<CUnitLine>(segment));
     auto curve = std::make_unique<CUnitCurve>(points[b]);
     curve->angleIn = angleIn;

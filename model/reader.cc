@@ -247,20 +247,20 @@ std::optional<Error> ReadPoints(const std::filesystem::path& path,
                                 std::vector<IntersectionPoint>& points, std::int64_t& lineCount) {
   lineCount = 0;
   CInputFile file;
-  if (!file.Open(path)) return Error{Message::OpenFailed, 0, 0, PathText(path)};
+  if (!file.Open(path)) return Error{Message::OpenFailed, 0, 0, PathText(path), {}};
   std::string line;
   for (;;) {
     LineStatus status = ReadLine(file, line);
     if (status == LineStatus::End) break;
     // A read error is not the end of the file: the table would be cut short.
-    if (status == LineStatus::Error) return Error{Message::OpenFailed, 0, 0, PathText(path)};
+    if (status == LineStatus::Error) return Error{Message::OpenFailed, 0, 0, PathText(path), {}};
     ++lineCount;
     if (IsBlankLine(line)) continue;
     IntersectionPoint record;
     try {
       ParseLine(record, line);
     } catch (int n) {
-      return Error{Message::FaultyLine, n, lineCount, {}};
+      return Error{Message::FaultyLine, n, lineCount, {}, {}};
     }
     points.push_back(record);
   }

@@ -8,7 +8,7 @@
 
 #include "geometry/elements.h"
 #include "output/format.h"
-#include "tables/clothoid.h"
+#include "geometry/clothoid.h"
 
 namespace {
 

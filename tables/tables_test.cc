@@ -12,7 +12,7 @@
 #include "geometry/fitting.h"
 #include "geometry/tangents.h"
 #include "model/reader.h"
-#include "tables/clothoid.h"
+#include "geometry/clothoid.h"
 #include "tables/tables.h"
 #include "tests/records_fixture.h"
 

@@ -1,6 +1,6 @@
 # Checks that every source file includes headers of its own layer and of the
 # layers below it only. Run with -DSOURCE=<the project's root>.
-set(order base model geometry output tables app)
+set(order base model geometry output tables plan app)
 # What each folder may include besides the layers below it.
 set(allowed_console ${order} console)
 set(allowed_kit kit)

@@ -1,4 +1,4 @@
-#include "tables/landxml.h"
+#include "output/landxml.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>

@@ -1,7 +1,7 @@
 // Text in XML files: UTF-8 decoding and the escaping of a text for an
 // attribute value or character data, shared by the LandXML and SVG writers.
-#ifndef VELMARO_TABLES_XML_TEXT_H
-#define VELMARO_TABLES_XML_TEXT_H
+#ifndef VELMARO_OUTPUT_XML_TEXT_H
+#define VELMARO_OUTPUT_XML_TEXT_H
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tables/xml_text.h"
+#include "output/xml_text.h"
 
 Utf8Sequence DecodeUtf8(std::string_view text, size_t i) {
   const unsigned char lead = static_cast<unsigned char>(text[i]);

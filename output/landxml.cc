@@ -1,4 +1,4 @@
-#include "tables/landxml.h"
+#include "output/landxml.h"
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/variant/get.hpp>
@@ -12,7 +12,7 @@
 
 #include "geometry/elements.h"
 #include "output/format.h"
-#include "tables/xml_text.h"
+#include "output/xml_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tables/plan.h"
+#include "plan/plan.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>

@@ -1,8 +1,8 @@
 // The clothoid (Euler spiral) of a transition curve, evaluated exactly in
 // its own frame: the origin at the straight end, x along the tangent there,
 // y toward the side to which the spiral turns.
-#ifndef VELMARO_TABLES_CLOTHOID_H
-#define VELMARO_TABLES_CLOTHOID_H
+#ifndef VELMARO_GEOMETRY_CLOTHOID_H
+#define VELMARO_GEOMETRY_CLOTHOID_H
 
 // A point of the clothoid and the direction of its tangent there, as the
 // angle from the x axis toward the y axis, in radians.

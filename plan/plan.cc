@@ -1,4 +1,4 @@
-#include "tables/plan.h"
+#include "plan/plan.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,9 +8,9 @@
 
 #include "geometry/elements.h"
 #include "output/format.h"
-#include "tables/clothoid.h"
+#include "geometry/clothoid.h"
 #include "tables/tables.h"
-#include "tables/xml_text.h"
+#include "output/xml_text.h"
 
 namespace {
 

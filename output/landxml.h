@@ -1,8 +1,8 @@
 // The alignment as a LandXML 1.2 document: one Alignment whose CoordGeom
 // holds a Line for every straight, a Spiral for every transition spiral and
 // a Curve for every circular arc, in the order of travel.
-#ifndef VELMARO_TABLES_LANDXML_H
-#define VELMARO_TABLES_LANDXML_H
+#ifndef VELMARO_OUTPUT_LANDXML_H
+#define VELMARO_OUTPUT_LANDXML_H
 
 #include <cstdint>
 #include <list>

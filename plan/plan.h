@@ -11,8 +11,8 @@
 // coordinate carries the survey's seven digits, and y is flipped; text is
 // placed by its own rotation and is never mirrored. Everything here is a
 // pure function of its arguments.
-#ifndef VELMARO_TABLES_PLAN_H
-#define VELMARO_TABLES_PLAN_H
+#ifndef VELMARO_PLAN_PLAN_H
+#define VELMARO_PLAN_PLAN_H
 
 #include <cstdint>
 #include <optional>

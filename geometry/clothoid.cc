@@ -1,4 +1,4 @@
-#include "tables/clothoid.h"
+#include "geometry/clothoid.h"
 
 #include <algorithm>
 
