@@ -25,7 +25,7 @@ TEST(Resources, StringTableIsTheCatalogue) {
   int count = 0;
   for (const CatalogueEntry* entry = CatalogueBegin(); entry != CatalogueEnd(); ++entry, ++count)
     EXPECT_EQ(window.LoadText(entry->id), entry->text) << entry->id;
-  EXPECT_EQ(count, 13);
+  EXPECT_EQ(count, 25);
   EXPECT_EQ(window.LoadText(100), "");
   EXPECT_EQ(window.LoadText(126), "");
   // Spot checks of the spaces that are easy to lose.
