@@ -106,7 +106,7 @@ bool CAlignment::WriteCurves(const std::filesystem::path& path) {
 bool CAlignment::WriteStations(const std::filesystem::path& path, double step) {
   return Written([&] {
     const CurveTable& rows = Table();
-    return rows.error.empty() && WriteBytes(path, StationsCsv(BuildStationTable(rows, elements, step)));
+    return rows.error.empty() && WriteBytes(path, StationsCsv(BuildStationTable(rows, step)));
   });
 }
 

@@ -988,7 +988,7 @@ PlanResult PlanSvg(const PlanOptions& options, const std::vector<IntersectionPoi
   // the left for the start and the end).
   std::vector<CrossLabel> crossLabels;
   svg.Raw("<g id=\"main-points\" fill=\"#000\">\n");
-  for (const StationRow& point : BuildStationTable(table, elements, 0)) {
+  for (const StationRow& point : BuildStationTable(table, 0)) {
     if (point.name == "JD") continue;  // a corner without curve: its name is the intersection point's
     const Xy p = map(point.point);
     svg.Circle("main-point", p, 0.5);
@@ -1020,7 +1020,7 @@ PlanResult PlanSvg(const PlanOptions& options, const std::vector<IntersectionPoi
     double last = -1;
     const bool digits = 100 * map.k >= kShortestLabelledHundred;
     const bool names = 1000 * map.k >= kShortestLabelledKilometre;
-    for (const StationRow& row : BuildStationTable(table, elements, step)) {
+    for (const StationRow& row : BuildStationTable(table, step)) {
       const double n = std::nearbyint(row.station / step);
       if (!(std::fabs(row.station - step * n) <= kCoincidence) || n <= last) continue;
       last = n;

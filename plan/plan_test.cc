@@ -467,7 +467,7 @@ TEST(Plan, CentreLineFollowsTheAlignment) {
     const std::vector<Xy> drawn = Flattened(drawing.CentreLine());
     const CurveTable table = BuildCurveTable(c.built.loaded, c.built.elements);
     std::vector<Xy> stations;
-    for (const StationRow& row : BuildStationTable(table, c.built.elements, 1))
+    for (const StationRow& row : BuildStationTable(table, 1))
       stations.push_back(map(row.point));
 
     double worst = 0;

@@ -127,21 +127,9 @@ SpiralClosure ExitClosure(const CUnitCurve& curve) {
 // and line i or none. Stations advance exactly as the axes writer advances
 // them.
 
-struct ChainCurve {
-  const CUnitCurve* curve = nullptr;
-  MainStations stations;
-};
-
-struct Chain {
-  std::vector<const CUnitLine*> lines;
-  std::vector<double> lineStart;    // station where line k begins
-  std::vector<ChainCurve> curves;   // by record
-  double length = 0;
-};
-
-bool WalkChain(const ElementList& elements, size_t records, Chain& chain) {
+bool WalkChain(const ElementList& elements, size_t records, AlignmentChain& chain) {
   if (records < 2) return false;
-  chain.curves.assign(records, ChainCurve());
+  chain.curves.assign(records, AlignmentChain::Curve());
   double s = 0;
   bool afterLine = false;
   for (const auto& element : elements) {
@@ -156,7 +144,7 @@ bool WalkChain(const ElementList& elements, size_t records, Chain& chain) {
       const size_t record = chain.lines.size();
       if (!afterLine || record + 1 >= records) return false;
       const CUnitCurve& curve = static_cast<const CUnitCurve&>(*element);
-      ChainCurve& entry = chain.curves[record];
+      AlignmentChain::Curve& entry = chain.curves[record];
       entry.curve = &curve;
       const double arc = curve.GetArcLength();
       entry.stations.zh = s;
@@ -177,7 +165,7 @@ bool WalkChain(const ElementList& elements, size_t records, Chain& chain) {
 // The direction of line k. A line of length zero (two curves that touch)
 // takes the direction of the curve it leaves or meets; after a successful
 // BuildElements one of them exists, since two points never coincide.
-Vector_2 LineDirection(const Chain& chain, size_t k) {
+Vector_2 LineDirection(const AlignmentChain& chain, size_t k) {
   const CUnitLine& line = *chain.lines[k];
   const Vector_2 v = line.target() - line.source();
   const double length = std::sqrt(v.squared_length());
@@ -187,7 +175,7 @@ Vector_2 LineDirection(const Chain& chain, size_t k) {
   return Vector_2(0, 1);
 }
 
-double LineAzimuth(const Chain& chain, size_t k) {
+double LineAzimuth(const AlignmentChain& chain, size_t k) {
   const CUnitLine& line = *chain.lines[k];
   if (line.squared_length() > 0) return Azimuth(line.target() - line.source());
   return Azimuth(LineDirection(chain, k));
@@ -240,7 +228,7 @@ std::string ClosureWarning(int side, double gap) {
   return text;
 }
 
-void FillCurve(CurveRow& row, const IntersectionPoint& record, const ChainCurve& entry) {
+void FillCurve(CurveRow& row, const IntersectionPoint& record, const AlignmentChain::Curve& entry) {
   const CUnitCurve& curve = *entry.curve;
   const double R = Radius(curve);
   const Vector_2 in = Unit(EntryStartAngle(curve));
@@ -292,7 +280,7 @@ void FillCurve(CurveRow& row, const IntersectionPoint& record, const ChainCurve&
     row.warnings.push_back(ClosureWarning(2, row.exitClosure.gap));
 }
 
-void FillCorner(CurveRow& row, const IntersectionPoint& record, const Chain& chain, size_t i) {
+void FillCorner(CurveRow& row, const IntersectionPoint& record, const AlignmentChain& chain, size_t i) {
   const Vector_2 in = LineDirection(chain, i - 1);
   const Vector_2 out = LineDirection(chain, i);
   const Point_2 junction = chain.lines[i]->source();
@@ -329,7 +317,7 @@ Located OnCurve(const CUnitCurve& curve, const MainStations& stations, double s)
 struct Piece {
   double from, to;
   const CUnitLine* line;
-  const ChainCurve* curve;
+  const AlignmentChain::Curve* curve;
 };
 
 Located OnPiece(const Piece& piece, double s) {
@@ -351,7 +339,7 @@ struct MainPoint {
 
 CurveTable BuildCurveTable(const std::vector<IntersectionPoint>& loaded, const ElementList& elements) {
   CurveTable table;
-  Chain chain;
+  AlignmentChain& chain = table.chain;
   if (!WalkChain(elements, loaded.size(), chain)) {
     table.error = "线元与交点数据不符，不能生成曲线要素表";
     return table;
@@ -405,12 +393,11 @@ std::vector<std::string> WarningLines(const CurveTable& table) {
   return lines;
 }
 
-std::vector<StationRow> BuildStationTable(const CurveTable& table, const ElementList& elements,
-                                          double step) {
+std::vector<StationRow> BuildStationTable(const CurveTable& table, double step) {
   std::vector<StationRow> rows;
-  Chain chain;
+  const AlignmentChain& chain = table.chain;
   const size_t n = table.rows.size();
-  if (!table.error.empty() || !WalkChain(elements, n, chain)) return rows;
+  if (!table.error.empty() || chain.lines.size() + 1 != n || chain.curves.size() != n) return rows;
   for (size_t i = 0; i < n; ++i)
     if ((table.rows[i].role == RowRole::Curve) != (chain.curves[i].curve != nullptr)) return rows;
 

@@ -26,6 +26,9 @@
 #include "model/kernel.h"
 #include "model/records.h"
 
+class CUnitCurve;
+class CUnitLine;
+
 // What an input point is in the built alignment.
 enum class RowRole {
   Start,   // QD: the first record
@@ -98,8 +101,25 @@ struct CurveRow {
   std::vector<std::string> warnings;  // Chinese texts, in a fixed order
 };
 
+// The element chain read against the records: line k runs from record k
+// to record k + 1, and record i (0 < i < n - 1) has a curve between line
+// i - 1 and line i or none. Stations advance exactly as the axes writer
+// advances them. The pointers are into the element list the table was
+// built from, which must outlive it.
+struct AlignmentChain {
+  struct Curve {
+    const CUnitCurve* curve = nullptr;
+    MainStations stations;
+  };
+  std::vector<const CUnitLine*> lines;
+  std::vector<double> lineStart;  // station where line k begins
+  std::vector<Curve> curves;      // by record
+  double length = 0;
+};
+
 struct CurveTable {
   std::vector<CurveRow> rows;
+  AlignmentChain chain;  // the walk the rows were made from
   double length = 0;  // the station at the end of the alignment
   // Why no table could be built (the element chain does not belong to the
   // records); empty when the rows are valid.
@@ -134,11 +154,8 @@ struct StationRow {
 // the arc); other stations lie on the line, on the circle, or on the exact
 // clothoid of the spiral from its outer end, so a station just before HY
 // is off the arc by up to the spiral's closure gap. A step that is not a positive number gives the main
-// points alone; a table with an error, or elements that do not belong to
-// it, give no rows.
-std::vector<StationRow> BuildStationTable(const CurveTable& table,
-                                          const std::list<std::unique_ptr<CUnitBase>>& elements,
-                                          double step);
+// points alone; a table with an error gives no rows.
+std::vector<StationRow> BuildStationTable(const CurveTable& table, double step);
 
 // Station text: "K" + kilometres + "+" + metres with three digits before
 // and three after the point, rounded once as a whole: 499.027 ->

@@ -183,7 +183,7 @@ TEST(CurveTable, SpiralsThatTakeTheWholeTurn) {
   EXPECT_NEAR(*row.arcLength, 0, 1e-9);
   EXPECT_NEAR(*row.deflection, pi / 6, 1e-12);
   EXPECT_TRUE(row.warnings.empty());
-  EXPECT_EQ(Names(BuildStationTable(table, built.elements, 1e9)),
+  EXPECT_EQ(Names(BuildStationTable(table, 1e9)),
             (std::vector<std::string>{"QD", "ZH", "HY/QZ/YH", "HZ", "ZD"}));
 }
 
@@ -227,7 +227,7 @@ TEST(CurveTable, CornerWithoutCurve) {
               "0.000,,,,,,500.000,36°52′12″,500.000,交点未设曲线，线路在此折转36°52′12″");
     EXPECT_EQ(WarningLines(table), std::vector<std::string>{"JD1: 交点未设曲线，线路在此折转36°52′12″"});
 
-    const std::vector<StationRow> rows = BuildStationTable(table, built.elements, 100);
+    const std::vector<StationRow> rows = BuildStationTable(table, 100);
     EXPECT_EQ(rows.size(), 11u);  // 0 to 1000 every 100, JD and ZD on two of them
     EXPECT_EQ(Names(rows), (std::vector<std::string>{"QD", "JD", "ZD"}));
     EXPECT_EQ(rows[5].name, "JD");
@@ -278,7 +278,7 @@ TEST(CurveTable, CurvesMeetingWithoutStraight) {
     EXPECT_EQ(table.rows[1].warnings, c.jump ? jump : std::vector<std::string>());
     EXPECT_TRUE(table.rows[2].warnings.empty());
     EXPECT_NEAR(*table.rows[1].azimuthOut, FirstCurve(built.elements).GetExitSpiralEndAzimuth(), 1e-9);
-    EXPECT_EQ(Names(BuildStationTable(table, built.elements, 1e9)), c.names);
+    EXPECT_EQ(Names(BuildStationTable(table, 1e9)), c.names);
   }
 }
 
@@ -347,7 +347,7 @@ TEST(StationTable, PointsLieOnTheirElements) {
     const Vector_2 in = Heading(curve.GetEntrySpiralStartAzimuth());
     const Vector_2 out = Heading(curve.GetExitSpiralEndAzimuth());
     int onEntry = 0, onArc = 0, onExit = 0;
-    for (const StationRow& row : BuildStationTable(table, built.elements, 10)) {
+    for (const StationRow& row : BuildStationTable(table, 10)) {
       SCOPED_TRACE(StationText(row.station));
       Point_2 expected = row.point;
       Vector_2 direction = Heading(row.azimuth);
@@ -394,7 +394,7 @@ TEST(StationTable, PointsLieOnTheirElements) {
 TEST(StationTable, CrossesAKilometre) {
   const Built built = Build("QD 0 0\nZD 0 1010\n");
   const CurveTable table = BuildCurveTable(built.loaded, built.elements);
-  const std::vector<StationRow> rows = BuildStationTable(table, built.elements, 20);
+  const std::vector<StationRow> rows = BuildStationTable(table, 20);
   ASSERT_EQ(rows.size(), 52u);
   const std::string csv = StationsCsv(rows);
   for (const char* line : {"\r\nK0+980.000,980.000,0.000,980.000,0°00′00″,\r\n",
@@ -416,7 +416,7 @@ TEST(StationTable, RegularStationNearAMainPoint) {
                                               Record(PointKind::Centre, 100, 100 + c.offset)};
     const Built built = Build(records);
     const std::vector<StationRow> rows =
-        BuildStationTable(BuildCurveTable(built.loaded, built.elements), built.elements, 20);
+        BuildStationTable(BuildCurveTable(built.loaded, built.elements), 20);
     size_t near = 0;
     for (const StationRow& row : rows) {
       if (std::fabs(row.station - 100) > 0.001) continue;
@@ -437,7 +437,7 @@ TEST(StationTable, StepThatIsNotAPositiveNumberGivesTheMainPointsAlone) {
   for (double step : {0.0, -20.0, std::numeric_limits<double>::quiet_NaN(),
                       std::numeric_limits<double>::infinity()}) {
     SCOPED_TRACE(step);
-    const std::vector<StationRow> rows = BuildStationTable(table, built.elements, step);
+    const std::vector<StationRow> rows = BuildStationTable(table, step);
     ASSERT_EQ(rows.size(), main.size());
     EXPECT_EQ(Names(rows), main);
   }
@@ -462,12 +462,8 @@ TEST(Tables, ElementsThatDoNotBelongToTheRecords) {
     const CurveTable table = BuildCurveTable(c.loaded, c.elements);
     EXPECT_FALSE(table.error.empty());
     EXPECT_TRUE(table.rows.empty());
-    EXPECT_TRUE(BuildStationTable(table, c.elements, 20).empty());
+    EXPECT_TRUE(BuildStationTable(table, 20).empty());
   }
-  // A table of other records does not describe these elements either, also
-  // when it has as many rows.
-  EXPECT_TRUE(BuildStationTable(BuildCurveTable(straight.loaded, straight.elements), curve.elements, 20).empty());
-  EXPECT_TRUE(BuildStationTable(BuildCurveTable(corner.loaded, corner.elements), curve.elements, 20).empty());
 }
 
 TEST(CurveTable, CentreRecordWhoseStraightsDoNotCross) {
@@ -537,7 +533,7 @@ TEST(Csv, GoldenFilesOfASmallAlignment) {
   const Built built = Build(FileBytes(dir / "small.txt"));
   const CurveTable table = BuildCurveTable(built.loaded, built.elements);
   const std::string curves = CurvesCsv(table);
-  const std::string stations = StationsCsv(BuildStationTable(table, built.elements, 100));
+  const std::string stations = StationsCsv(BuildStationTable(table, 100));
   if (std::getenv("VELMARO_REGENERATE_TABLES")) {
     std::ofstream(dir / "small.txt.curves.csv", std::ios::binary) << curves;
     std::ofstream(dir / "small.txt.stations.csv", std::ios::binary) << stations;
