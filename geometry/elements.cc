@@ -2,9 +2,16 @@
 
 #include <cmath>
 
+#include "geometry/clothoid.h"
+
 namespace {
 
-Vector_2 Unit(double a) { return Vector_2(std::cos(a), std::sin(a)); }
+// The point `forward` along the direction of angle a from origin and
+// `left` to the left of it.
+Point_2 FramePoint(const Point_2& origin, double a, double forward, double left) {
+  const Vector_2 t = Unit(a);
+  return origin + forward * t + left * t.perpendicular(CGAL::COUNTERCLOCKWISE);
+}
 
 }  // namespace
 
@@ -45,21 +52,37 @@ double CUnitCurve::Sense() const { return orientation() == CGAL::COUNTERCLOCKWIS
   return foot + m * Unit(ahead);
 }
 
-double CUnitCurve::GetEntrySpiralStartAzimuth() const {
+double CUnitCurve::GetEntrySpiralStartAngle() const {
   const double o = Sense();
-  const double tau = SpiralAngle(Radius(), lengthIn);
-  return Azimuth(Unit((angleIn - o * tau) + (o * pi) * 0.5));
+  return (angleIn - o * SpiralAngle(Radius(), lengthIn)) + (o * pi) * 0.5;
 }
+
+double CUnitCurve::GetExitSpiralEndAngle() const {
+  const double o = Sense();
+  return (o * SpiralAngle(Radius(), lengthOut) + angleOut) + (o * pi) * 0.5;
+}
+
+CUnitCurve::SpiralPoint CUnitCurve::OnEntrySpiral(double distance) const {
+  const double o = Sense();
+  const double a = GetEntrySpiralStartAngle();
+  const ClothoidPoint c = ClothoidAt(Radius() * std::fabs(lengthIn), distance);
+  return {FramePoint(GetEntrySpiralStart(), a, c.x, o * c.y), a + o * c.angle};
+}
+
+CUnitCurve::SpiralPoint CUnitCurve::OnExitSpiral(double distance) const {
+  const double o = Sense();
+  const double a = GetExitSpiralEndAngle();
+  const ClothoidPoint c = ClothoidAt(Radius() * std::fabs(lengthOut), distance);
+  return {FramePoint(GetExitSpiralEnd(), a, -c.x, o * c.y), a - o * c.angle};
+}
+
+double CUnitCurve::GetEntrySpiralStartAzimuth() const { return Azimuth(Unit(GetEntrySpiralStartAngle())); }
 
 double CUnitCurve::GetEntryAzimuth() const { return Azimuth(Unit((Sense() * pi) * 0.5 + angleIn)); }
 
 double CUnitCurve::GetExitAzimuth() const { return Azimuth(Unit((Sense() * pi) * 0.5 + angleOut)); }
 
-double CUnitCurve::GetExitSpiralEndAzimuth() const {
-  const double o = Sense();
-  const double tau = SpiralAngle(Radius(), lengthOut);
-  return Azimuth(Unit((o * tau + angleOut) + (o * pi) * 0.5));
-}
+double CUnitCurve::GetExitSpiralEndAzimuth() const { return Azimuth(Unit(GetExitSpiralEndAngle())); }
 
 double CUnitCurve::GetArcAngle() const {
   double d = angleOut - angleIn;

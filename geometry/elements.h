@@ -34,14 +34,32 @@ class CUnitCurve : public Circle_2, public CUnitBase {
   // counterclockwise positive.
   double GetDeflection() const;
 
+  // The radius, and the turning sense: +1 counterclockwise (turns left),
+  // -1 clockwise (turns right).
+  double Radius() const;
+  double Sense() const;
+
+  // Directions of travel, as polar angles, where the entry spiral begins
+  // (the direction of the incoming straight) and where the exit spiral ends
+  // (that of the outgoing straight).
+  double GetEntrySpiralStartAngle() const;
+  double GetExitSpiralEndAngle() const;
+
+  // A point of a spiral on the exact clothoid, with the direction of travel
+  // there as a polar angle: the entry spiral laid from ZH along the incoming
+  // straight, the exit spiral back from HZ along the outgoing straight, each
+  // turning toward the curve; distance counts from the spiral's outer end.
+  struct SpiralPoint {
+    ::Point_2 point;
+    double angle;
+  };
+  SpiralPoint OnEntrySpiral(double distance) const;
+  SpiralPoint OnExitSpiral(double distance) const;
+
   double angleIn = 0;   // polar angle where the arc begins
   double angleOut = 0;  // polar angle where the arc ends
   double lengthIn;      // entry spiral length
   double lengthOut;     // exit spiral length
-
- private:
-  double Radius() const;
-  double Sense() const;
 };
 
 // Azimuth of a direction: from +y turning clockwise toward +x, in [0, 2*pi].

@@ -6,6 +6,8 @@
 #include <CGAL/Simple_cartesian.h>
 #include <CGAL/Aff_transformation_2.h>
 
+#include <cmath>
+
 using Kernel = CGAL::Simple_cartesian<double>;
 using Point_2 = Kernel::Point_2;
 using Vector_2 = Kernel::Vector_2;
@@ -16,5 +18,8 @@ using Aff_transformation_2 = Kernel::Aff_transformation_2;
 
 // 4*atan(1), computed once when the program starts.
 extern const double pi;
+
+// The unit vector at polar angle a (counterclockwise from +x).
+inline Vector_2 Unit(double a) { return Vector_2(std::cos(a), std::sin(a)); }
 
 #endif

@@ -1,5 +1,7 @@
 #include "output/format.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -191,3 +193,76 @@ std::string FormatDms(double angle) {
   const double s = (S - n) + (withinDegree - 60 * M);
   return Format(angle < 0 ? "-%.0fd%02.0f'%0.2lf\"" : "%.0fd%02.0f'%0.2lf\"", {D, M, s});
 }
+
+// ---------------------------------------------------------------------------
+// Texts of the tables, the plan and LandXML.
+
+namespace {
+
+// Whether a formatted number shows as zero ("0.000", "-0.000").
+bool ShowsZero(const std::string& text) { return text.find_first_not_of("-0.") == std::string::npos; }
+
+}  // namespace
+
+std::string FixedText(double value, int decimals) {
+  char format[] = "%.0f";
+  format[2] = static_cast<char>('0' + std::clamp(decimals, 0, 9));
+  std::string text;
+  FormatToBuffer(text, format, {value});
+  if (!text.empty() && text[0] == '-' && ShowsZero(text)) text.erase(0, 1);
+  return text;
+}
+
+namespace {
+
+// Seconds of arc of an angle, rounded once to a whole number; false when
+// there is no such number of degrees that fits an int.
+bool WholeSeconds(double angle, long long& seconds) {
+  const double s = angle * 180 / pi * 3600;
+  if (!(std::fabs(s) < 3600.0 * 2147483647.0)) return false;
+  seconds = static_cast<long long>(std::nearbyint(s));
+  return true;
+}
+
+std::string DmsFromSeconds(long long seconds, bool negative) {
+  std::string text;
+  FormatToBuffer(text, "%s%d°%02d′%02d″",
+                 {negative ? "-" : "", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60)});
+  return text;
+}
+
+}  // namespace
+
+std::string StationText(double station) {
+  std::string number;
+  if (!std::isfinite(station)) {
+    FormatToBuffer(number, "%.3f", {station});
+    return number;
+  }
+  // At least "ddd.ddd": the metres within the kilometre always have three
+  // digits, whatever stands before them is the kilometres.
+  FormatToBuffer(number, "%07.3f", {std::fabs(station)});
+  const size_t split = number.size() - 7;
+  std::string text = station < 0 && !ShowsZero(number) ? "-K" : "K";
+  text += split == 0 ? std::string("0") : number.substr(0, split);
+  text += '+';
+  text += number.substr(split);
+  return text;
+}
+
+std::string AngleText(double angle) {
+  long long seconds = 0;
+  if (!WholeSeconds(std::fabs(angle), seconds)) return std::string();
+  return DmsFromSeconds(seconds, angle < 0 && seconds != 0);
+}
+
+std::string AzimuthText(double azimuth) {
+  long long seconds = 0;
+  if (!WholeSeconds(azimuth, seconds)) return std::string();
+  constexpr long long kTurn = 360 * 3600;
+  seconds %= kTurn;
+  if (seconds < 0) seconds += kTurn;
+  return DmsFromSeconds(seconds, false);
+}
+

@@ -49,4 +49,21 @@ std::string FormatStation(double distance);
 // An angle in radians as degree-minute-second text: 0.3 -> 17d11'19.44".
 std::string FormatDms(double angle);
 
+// Station text: "K" + kilometres + "+" + metres with three digits before
+// and three after the point, rounded once as a whole: 499.027 ->
+// K0+499.027, 999.9996 -> K1+000.000, -12.5 -> -K0+012.500.
+std::string StationText(double station);
+
+// An angle's magnitude in degrees, minutes and whole seconds, rounded once
+// as a whole: 15°03′08″; a negative angle gets a minus sign.
+std::string AngleText(double angle);
+
+// An azimuth in the same form, within 0°00′00″ to 359°59′59″: a direction
+// that rounds to 360° is 0°00′00″.
+std::string AzimuthText(double azimuth);
+
+// A number with the given decimals (0 to 9) as printf's %.Nf writes it,
+// except that a value that rounds to zero shows no minus sign.
+std::string FixedText(double value, int decimals);
+
 #endif

@@ -12,45 +12,21 @@
 
 namespace {
 
+// A length, coordinate or station in metres with three decimals.
+std::string Fixed3(double value) { return FixedText(value, 3); }
+
 using ElementList = std::list<std::unique_ptr<CUnitBase>>;
 
 // ---------------------------------------------------------------------------
 // Geometry of one curve element, with the same expressions as the element
 // measures so that the tables agree with the writers to the last bit.
 
-Vector_2 Unit(double a) { return Vector_2(std::cos(a), std::sin(a)); }
-
 double Length(const Segment_2& segment) { return std::sqrt(segment.squared_length()); }
-
-double Radius(const CUnitCurve& curve) { return std::sqrt(curve.squared_radius()); }
-
-double Sense(const CUnitCurve& curve) {
-  return curve.orientation() == CGAL::COUNTERCLOCKWISE ? 1.0 : -1.0;
-}
 
 // Whether a side carries a spiral: the geometry counts radii and lengths
 // below 1e-6 in magnitude as zero.
 bool HasSpiral(double radius, double length) {
   return std::fabs(radius) >= 1e-6 && std::fabs(length) >= 1e-6;
-}
-
-// Direction of travel, as an angle, where the entry spiral begins (the
-// direction of the incoming straight) and where the exit spiral ends.
-double EntryStartAngle(const CUnitCurve& curve) {
-  const double o = Sense(curve);
-  return (curve.angleIn - o * SpiralAngle(Radius(curve), curve.lengthIn)) + (o * pi) * 0.5;
-}
-
-double ExitEndAngle(const CUnitCurve& curve) {
-  const double o = Sense(curve);
-  return (o * SpiralAngle(Radius(curve), curve.lengthOut) + curve.angleOut) + (o * pi) * 0.5;
-}
-
-// The point `forward` along the direction of angle a from origin and
-// `left` to the left of it.
-Point_2 FramePoint(const Point_2& origin, double a, double forward, double left) {
-  const Vector_2 t = Unit(a);
-  return origin + forward * t + left * t.perpendicular(CGAL::COUNTERCLOCKWISE);
 }
 
 // An angle reduced to [-pi, pi].
@@ -80,44 +56,34 @@ struct Located {
 // straight, each turning toward the curve. distance counts from the
 // spiral's outer end.
 Located OnEntrySpiral(const CUnitCurve& curve, double distance) {
-  const double R = Radius(curve), o = Sense(curve);
-  const double a = EntryStartAngle(curve);
-  const ClothoidPoint c = ClothoidAt(R * std::fabs(curve.lengthIn), distance);
-  return {FramePoint(curve.GetEntrySpiralStart(), a, c.x, o * c.y), Azimuth(Unit(a + o * c.angle))};
+  const CUnitCurve::SpiralPoint p = curve.OnEntrySpiral(distance);
+  return {p.point, Azimuth(Unit(p.angle))};
 }
 
 Located OnExitSpiral(const CUnitCurve& curve, double distance) {
-  const double R = Radius(curve), o = Sense(curve);
-  const double a = ExitEndAngle(curve);
-  const ClothoidPoint c = ClothoidAt(R * std::fabs(curve.lengthOut), distance);
-  return {FramePoint(curve.GetExitSpiralEnd(), a, -c.x, o * c.y), Azimuth(Unit(a - o * c.angle))};
+  const CUnitCurve::SpiralPoint p = curve.OnExitSpiral(distance);
+  return {p.point, Azimuth(Unit(p.angle))};
 }
 
 SpiralClosure EntryClosure(const CUnitCurve& curve) {
   SpiralClosure closure;
-  const double R = Radius(curve), o = Sense(curve);
-  if (!HasSpiral(R, curve.lengthIn)) return closure;
-  const double L = std::fabs(curve.lengthIn);
-  const double a = EntryStartAngle(curve);
-  const ClothoidPoint c = ClothoidAt(R * L, L);
+  if (!HasSpiral(curve.Radius(), curve.lengthIn)) return closure;
+  const CUnitCurve::SpiralPoint end = curve.OnEntrySpiral(std::fabs(curve.lengthIn));
   closure.present = true;
-  closure.clothoidEnd = FramePoint(curve.GetEntrySpiralStart(), a, c.x, o * c.y);
+  closure.clothoidEnd = end.point;
   closure.gap = std::sqrt((closure.clothoidEnd - curve.GetEntryPoint()).squared_length());
-  closure.angleGap = Reduced((a + o * c.angle) - ((o * pi) * 0.5 + curve.angleIn));
+  closure.angleGap = Reduced(end.angle - ((curve.Sense() * pi) * 0.5 + curve.angleIn));
   return closure;
 }
 
 SpiralClosure ExitClosure(const CUnitCurve& curve) {
   SpiralClosure closure;
-  const double R = Radius(curve), o = Sense(curve);
-  if (!HasSpiral(R, curve.lengthOut)) return closure;
-  const double L = std::fabs(curve.lengthOut);
-  const double a = ExitEndAngle(curve);
-  const ClothoidPoint c = ClothoidAt(R * L, L);
+  if (!HasSpiral(curve.Radius(), curve.lengthOut)) return closure;
+  const CUnitCurve::SpiralPoint end = curve.OnExitSpiral(std::fabs(curve.lengthOut));
   closure.present = true;
-  closure.clothoidEnd = FramePoint(curve.GetExitSpiralEnd(), a, -c.x, o * c.y);
+  closure.clothoidEnd = end.point;
   closure.gap = std::sqrt((closure.clothoidEnd - curve.GetExitPoint()).squared_length());
-  closure.angleGap = Reduced((a - o * c.angle) - ((o * pi) * 0.5 + curve.angleOut));
+  closure.angleGap = Reduced(end.angle - ((curve.Sense() * pi) * 0.5 + curve.angleOut));
   return closure;
 }
 
@@ -170,8 +136,8 @@ Vector_2 LineDirection(const AlignmentChain& chain, size_t k) {
   const Vector_2 v = line.target() - line.source();
   const double length = std::sqrt(v.squared_length());
   if (length > 0) return v / length;
-  if (chain.curves[k].curve) return Unit(ExitEndAngle(*chain.curves[k].curve));
-  if (chain.curves[k + 1].curve) return Unit(EntryStartAngle(*chain.curves[k + 1].curve));
+  if (chain.curves[k].curve) return Unit(chain.curves[k].curve->GetExitSpiralEndAngle());
+  if (chain.curves[k + 1].curve) return Unit(chain.curves[k + 1].curve->GetEntrySpiralStartAngle());
   return Vector_2(0, 1);
 }
 
@@ -183,35 +149,6 @@ double LineAzimuth(const AlignmentChain& chain, size_t k) {
 
 // ---------------------------------------------------------------------------
 // Texts.
-
-// Whether a formatted number shows as zero ("0.000", "-0.000").
-bool ShowsZero(const std::string& text) { return text.find_first_not_of("-0.") == std::string::npos; }
-
-// A length, coordinate or station in metres with three decimals; a value
-// that rounds to zero shows no minus sign.
-std::string Decimal3(double value) {
-  std::string text;
-  FormatToBuffer(text, "%.3f", {value});
-  if (!text.empty() && text[0] == '-' && ShowsZero(text)) text.erase(0, 1);
-  return text;
-}
-
-// Seconds of arc of an angle, rounded once to a whole number; false when
-// there is no such number of degrees that fits an int.
-bool WholeSeconds(double angle, long long& seconds) {
-  const double s = angle * 180 / pi * 3600;
-  if (!(std::fabs(s) < 3600.0 * 2147483647.0)) return false;
-  seconds = static_cast<long long>(std::nearbyint(s));
-  return true;
-}
-
-std::string DmsFromSeconds(long long seconds, bool negative) {
-  std::string text;
-  FormatToBuffer(text, "%s%d°%02d′%02d″",
-                 {negative ? "-" : "", static_cast<int>(seconds / 3600),
-                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60)});
-  return text;
-}
 
 // ---------------------------------------------------------------------------
 // Rows of the curve table.
@@ -230,9 +167,9 @@ std::string ClosureWarning(int side, double gap) {
 
 void FillCurve(CurveRow& row, const IntersectionPoint& record, const AlignmentChain::Curve& entry) {
   const CUnitCurve& curve = *entry.curve;
-  const double R = Radius(curve);
-  const Vector_2 in = Unit(EntryStartAngle(curve));
-  const Vector_2 out = Unit(ExitEndAngle(curve));
+  const double R = curve.Radius();
+  const Vector_2 in = Unit(curve.GetEntrySpiralStartAngle());
+  const Vector_2 out = Unit(curve.GetExitSpiralEndAngle());
   const Point_2 zh = curve.GetEntrySpiralStart();
   const Point_2 hz = curve.GetExitSpiralEnd();
 
@@ -242,7 +179,7 @@ void FillCurve(CurveRow& row, const IntersectionPoint& record, const AlignmentCh
   // The turn takes its sense from the circle: GetDeflection gives a
   // counterclockwise curve whose arc has length zero (the spirals take the
   // whole turn) the sign of a clockwise one.
-  row.deflection = Sense(curve) * std::fabs(curve.GetDeflection());
+  row.deflection = curve.Sense() * std::fabs(curve.GetDeflection());
   row.radius = R;
   row.lengthIn = curve.lengthIn;
   row.lengthOut = curve.lengthOut;
@@ -296,9 +233,9 @@ void FillCorner(CurveRow& row, const IntersectionPoint& record, const AlignmentC
   row.tangentIn = row.tangentOut = 0.0;
   row.arcLength = row.curveLength = 0.0;
   row.external = row.difference = 0.0;
-  long long seconds = 0;
-  if (WholeSeconds(std::fabs(deflection), seconds) && seconds != 0)
-    row.warnings.push_back("交点未设曲线，线路在此折转" + AngleText(std::fabs(deflection)));
+  // A turn that shows as at least one second of arc.
+  const std::string turn = AngleText(std::fabs(deflection));
+  if (!turn.empty() && turn != "0°00′00″") row.warnings.push_back("交点未设曲线，线路在此折转" + turn);
 }
 
 // ---------------------------------------------------------------------------
@@ -306,7 +243,7 @@ void FillCorner(CurveRow& row, const IntersectionPoint& record, const AlignmentC
 
 // A curve's point at station s between its ZH and HZ.
 Located OnCurve(const CUnitCurve& curve, const MainStations& stations, double s) {
-  const double R = Radius(curve), o = Sense(curve);
+  const double R = curve.Radius(), o = curve.Sense();
   if (HasSpiral(R, curve.lengthIn) && s < stations.hy) return OnEntrySpiral(curve, s - stations.zh);
   if (HasSpiral(R, curve.lengthOut) && s > stations.yh) return OnExitSpiral(curve, stations.hz - s);
   const double a = curve.angleIn + o * ((s - stations.hy) / R);
@@ -407,7 +344,7 @@ std::vector<StationRow> BuildStationTable(const CurveTable& table, double step) 
   for (size_t i = 1; i + 1 < n; ++i) {
     if (const CUnitCurve* curve = chain.curves[i].curve) {
       const MainStations& st = chain.curves[i].stations;
-      const double R = Radius(*curve);
+      const double R = curve->Radius();
       if (HasSpiral(R, curve->lengthIn)) {
         points.push_back({st.zh, "ZH", {curve->GetEntrySpiralStart(), curve->GetEntrySpiralStartAzimuth()}});
         points.push_back({st.hy, "HY", {curve->GetEntryPoint(), curve->GetEntryAzimuth()}});
@@ -464,38 +401,6 @@ std::vector<StationRow> BuildStationTable(const CurveTable& table, double step) 
   return rows;
 }
 
-std::string StationText(double station) {
-  std::string number;
-  if (!std::isfinite(station)) {
-    FormatToBuffer(number, "%.3f", {station});
-    return number;
-  }
-  // At least "ddd.ddd": the metres within the kilometre always have three
-  // digits, whatever stands before them is the kilometres.
-  FormatToBuffer(number, "%07.3f", {std::fabs(station)});
-  const size_t split = number.size() - 7;
-  std::string text = station < 0 && !ShowsZero(number) ? "-K" : "K";
-  text += split == 0 ? std::string("0") : number.substr(0, split);
-  text += '+';
-  text += number.substr(split);
-  return text;
-}
-
-std::string AngleText(double angle) {
-  long long seconds = 0;
-  if (!WholeSeconds(std::fabs(angle), seconds)) return std::string();
-  return DmsFromSeconds(seconds, angle < 0 && seconds != 0);
-}
-
-std::string AzimuthText(double azimuth) {
-  long long seconds = 0;
-  if (!WholeSeconds(azimuth, seconds)) return std::string();
-  constexpr long long kTurn = 360 * 3600;
-  seconds %= kTurn;
-  if (seconds < 0) seconds += kTurn;
-  return DmsFromSeconds(seconds, false);
-}
-
 std::string CsvField(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
   std::string quoted = "\"";
@@ -520,7 +425,7 @@ void AppendCsvRow(std::string& out, const std::vector<std::string>& fields) {
 }
 
 std::string Optional3(const std::optional<double>& value) {
-  return value ? Decimal3(*value) : std::string();
+  return value ? Fixed3(*value) : std::string();
 }
 
 }  // namespace
@@ -533,8 +438,8 @@ std::string CurvesCsv(const CurveTable& table) {
   for (const CurveRow& row : table.rows) {
     std::vector<std::string> fields;
     fields.push_back(row.name);
-    fields.push_back(row.point ? Decimal3(row.point->x()) : std::string());
-    fields.push_back(row.point ? Decimal3(row.point->y()) : std::string());
+    fields.push_back(row.point ? Fixed3(row.point->x()) : std::string());
+    fields.push_back(row.point ? Fixed3(row.point->y()) : std::string());
     fields.push_back(row.station ? StationText(*row.station) : std::string());
     fields.push_back(row.deflection ? AngleText(std::fabs(*row.deflection)) : std::string());
     fields.push_back(!row.deflection ? "" : *row.deflection > 0 ? "左" : *row.deflection < 0 ? "右" : "");
@@ -565,7 +470,7 @@ std::string StationsCsv(const std::vector<StationRow>& rows) {
   std::string out(kByteOrderMark);
   AppendCsvRow(out, {"桩号", "里程", "X", "Y", "切线方位角", "点名"});
   for (const StationRow& row : rows)
-    AppendCsvRow(out, {StationText(row.station), Decimal3(row.station), Decimal3(row.point.x()),
-                       Decimal3(row.point.y()), AzimuthText(row.azimuth), row.name});
+    AppendCsvRow(out, {StationText(row.station), Fixed3(row.station), Fixed3(row.point.x()),
+                       Fixed3(row.point.y()), AzimuthText(row.azimuth), row.name});
   return out;
 }

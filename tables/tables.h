@@ -25,6 +25,7 @@
 
 #include "model/kernel.h"
 #include "model/records.h"
+#include "output/format.h"
 
 class CUnitCurve;
 class CUnitLine;
@@ -156,19 +157,6 @@ struct StationRow {
 // is off the arc by up to the spiral's closure gap. A step that is not a positive number gives the main
 // points alone; a table with an error gives no rows.
 std::vector<StationRow> BuildStationTable(const CurveTable& table, double step);
-
-// Station text: "K" + kilometres + "+" + metres with three digits before
-// and three after the point, rounded once as a whole: 499.027 ->
-// K0+499.027, 999.9996 -> K1+000.000, -12.5 -> -K0+012.500.
-std::string StationText(double station);
-
-// An angle's magnitude in degrees, minutes and whole seconds, rounded once
-// as a whole: 15°03′08″; a negative angle gets a minus sign.
-std::string AngleText(double angle);
-
-// An azimuth in the same form, within 0°00′00″ to 359°59′59″: a direction
-// that rounds to 360° is 0°00′00″.
-std::string AzimuthText(double azimuth);
 
 // A field of a CSV row: quoted, with its quotes doubled, only when it holds
 // a comma, a quote or a line break.
