@@ -51,7 +51,11 @@ const char kUsage[] =
     "  --stations[=STEP]  also write FILE.stations.csv, the station coordinate\n"
     "                     table at every STEP metres (default 20) and at every\n"
     "                     main point\n"
+    "  --xlsx             also write FILE.xlsx, an Excel workbook with both tables\n"
+    "                     (the station table at the --stations STEP)\n"
     "  --landxml          also write FILE.xml, the alignment as LandXML 1.2\n"
+    "  --dxf              also write FILE.dxf, the alignment as a CAD drawing in\n"
+    "                     survey coordinates\n"
     "  --plan             also write FILE.svg, a plan drawing on an A3 sheet\n"
     "  --plan-scale=1:N   draw the plan at 1:N (default: the largest round\n"
     "                     scale that fits)\n"
@@ -72,7 +76,9 @@ struct Options {
   bool curves = false;
   bool stations = false;
   double stationStep = 20;
+  bool workbook = false;
   bool landXml = false;
+  bool drawing = false;
   bool plan = false;
   std::int64_t planScale = 0;
   std::vector<std::string> files;
@@ -130,8 +136,12 @@ int Main(const std::vector<std::string>& args) {
         if (!ParseStep(arg + 11, options.stationStep))
           return UsageError("the station step must be a positive number of metres: " + argument);
         options.stations = true;
+      } else if (std::strcmp(arg, "--xlsx") == 0) {
+        options.workbook = true;
       } else if (std::strcmp(arg, "--landxml") == 0) {
         options.landXml = true;
+      } else if (std::strcmp(arg, "--dxf") == 0) {
+        options.drawing = true;
       } else if (std::strcmp(arg, "--plan") == 0) {
         options.plan = true;
       } else if (std::strncmp(arg, "--plan-scale=", 13) == 0) {
@@ -179,8 +189,12 @@ int Main(const std::vector<std::string>& args) {
     inputs.stationsPath = StationsPathFor(inputs.inputPath);
     inputs.stationsWanted = options.stations && Wanted(inputs.stationsPath, options, interactive, window);
     inputs.stationStep = options.stationStep;
+    inputs.workbookPath = WorkbookPathFor(inputs.inputPath);
+    inputs.workbookWanted = options.workbook && Wanted(inputs.workbookPath, options, interactive, window);
     inputs.landXmlPath = LandXmlPathFor(inputs.inputPath);
     inputs.landXmlWanted = options.landXml && Wanted(inputs.landXmlPath, options, interactive, window);
+    inputs.drawingPath = DrawingPathFor(inputs.inputPath);
+    inputs.drawingWanted = options.drawing && Wanted(inputs.drawingPath, options, interactive, window);
     inputs.planPath = PlanPathFor(inputs.inputPath);
     inputs.planWanted = options.plan && Wanted(inputs.planPath, options, interactive, window);
     inputs.planScale = options.planScale;
