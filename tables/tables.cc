@@ -13,8 +13,6 @@
 
 namespace {
 
-// A length, coordinate or station in metres with three decimals.
-std::string Fixed3(double value) { return FixedText(value, 3); }
 
 using ElementList = std::list<std::unique_ptr<CUnitBase>>;
 
@@ -23,12 +21,6 @@ using ElementList = std::list<std::unique_ptr<CUnitBase>>;
 // measures so that the tables agree with the writers to the last bit.
 
 double Length(const Segment_2& segment) { return std::sqrt(segment.squared_length()); }
-
-// Whether a side carries a spiral: the geometry counts radii and lengths
-// below 1e-6 in magnitude as zero.
-bool HasSpiral(double radius, double length) {
-  return std::fabs(radius) >= 1e-6 && std::fabs(length) >= 1e-6;
-}
 
 // An angle reduced to [-pi, pi].
 double Reduced(double angle) { return std::remainder(angle, 2 * pi); }
@@ -73,7 +65,7 @@ SpiralClosure EntryClosure(const CUnitCurve& curve) {
   closure.present = true;
   closure.clothoidEnd = end.point;
   closure.gap = std::sqrt((closure.clothoidEnd - curve.GetEntryPoint()).squared_length());
-  closure.angleGap = Reduced(end.angle - ((curve.Sense() * pi) * 0.5 + curve.angleIn));
+  closure.angleGap = Reduced(end.angle - curve.GetEntryAngle());
   return closure;
 }
 
@@ -84,7 +76,7 @@ SpiralClosure ExitClosure(const CUnitCurve& curve) {
   closure.present = true;
   closure.clothoidEnd = end.point;
   closure.gap = std::sqrt((closure.clothoidEnd - curve.GetExitPoint()).squared_length());
-  closure.angleGap = Reduced(end.angle - ((curve.Sense() * pi) * 0.5 + curve.angleOut));
+  closure.angleGap = Reduced(end.angle - curve.GetExitAngle());
   return closure;
 }
 
@@ -248,7 +240,7 @@ Located OnCurve(const CUnitCurve& curve, const MainStations& stations, double s)
   if (HasSpiral(R, curve.lengthIn) && s < stations.hy) return OnEntrySpiral(curve, s - stations.zh);
   if (HasSpiral(R, curve.lengthOut) && s > stations.yh) return OnExitSpiral(curve, stations.hz - s);
   const double a = curve.angleIn + o * ((s - stations.hy) / R);
-  return {curve.center() + R * Unit(a), Azimuth(Unit((o * pi) * 0.5 + a))};
+  return {curve.center() + R * Unit(a), Azimuth(Unit(curve.TravelAngle(a)))};
 }
 
 // One element with the stations where it begins and ends.
