@@ -99,14 +99,24 @@ void CAlignment::ReportWarnings() {
 bool CAlignment::WriteCurves(const std::filesystem::path& path) {
   return Written([&] {
     const CurveTable& rows = Table();
-    return rows.error.empty() && WriteBytes(path, CurvesCsv(rows));
+    return !rows.error && WriteBytes(path, CurvesCsv(rows));
   });
 }
 
+// The rows go to the file as they are computed, 64 KiB at a time, so that
+// memory does not grow with the number of stations. Running out of memory
+// on the way leaves the replacement unfinished: its destructor removes the
+// new file and the old one stays.
 bool CAlignment::WriteStations(const std::filesystem::path& path, double step) {
   return Written([&] {
     const CurveTable& rows = Table();
-    return rows.error.empty() && WriteBytes(path, StationsCsv(BuildStationTable(rows, step)));
+    if (rows.error) return false;
+    CReplacement file;
+    if (!file.Begin(path)) return false;
+    const bool written = StreamStationsCsv(rows, step, std::size_t(1) << 16, [&](std::string_view bytes) {
+      return file.Write(bytes.data(), bytes.size());
+    });
+    return written && file.Commit();
   });
 }
 

@@ -115,3 +115,31 @@ TEST(FormatToBuffer, IntegersTextsAndLiterals) {
   std::string wide(400, 'x');
   EXPECT_EQ(FormatToBuffer(out, "%s\n", {wide}), 401u);
 }
+
+TEST(StationText, Table) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "K0+000.000"},          {499.027, "K0+499.027"},      {12.5, "K0+012.500"},
+      {999.9996, "K1+000.000"},   {999.9994, "K0+999.999"},     {12000, "K12+000.000"},
+      {123456.7894, "K123+456.789"}, {-12.5, "-K0+012.500"},    {-1234.5, "-K1+234.500"},
+      {-0.0004, "K0+000.000"},
+  };
+  for (const auto& [station, text] : cases) EXPECT_EQ(StationText(station), text) << station;
+}
+
+TEST(AngleText, Table) {
+  const double second = pi / 180 / 3600;
+  const std::pair<double, const char*> angles[] = {
+      {(15 * 3600 + 3 * 60 + 8) * second, "15°03′08″"},
+      {(30 * 3600 - 0.4) * second, "30°00′00″"},
+      {(30 * 3600 - 0.6) * second, "29°59′59″"},
+      {0, "0°00′00″"},
+      {-(3600 + 0.4) * second, "-1°00′00″"},
+      {-0.4 * second, "0°00′00″"},
+      {320 * pi / 180, "320°00′00″"},
+  };
+  for (const auto& [angle, text] : angles) EXPECT_EQ(AngleText(angle), text) << angle;
+  // An azimuth that rounds to a full turn is north.
+  EXPECT_EQ(AzimuthText(2 * pi - 1e-9), "0°00′00″");
+  EXPECT_EQ(AzimuthText((360 * 3600 - 0.6) * second), "359°59′59″");
+  EXPECT_EQ(AzimuthText(pi / 2), "90°00′00″");
+}

@@ -825,8 +825,8 @@ PlanResult PlanSvg(const PlanOptions& options, const std::vector<IntersectionPoi
     return result;
   }
   const CurveTable table = BuildCurveTable(loaded, elements);
-  if (!table.error.empty()) {
-    result.error = table.error;
+  if (table.error) {
+    result.error = "线元与交点数据不符，不能生成曲线要素表";
     return result;
   }
   Chain chain;

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tables/tables.h"
+#include "tables/curve_table.h"
+#include "tables/station_table.h"
 
 struct Cell {
   enum class Kind { Empty, Number, Text };

@@ -13,7 +13,10 @@
 #include "geometry/tangents.h"
 #include "model/reader.h"
 #include "geometry/clothoid.h"
-#include "tables/tables.h"
+#include "output/format.h"
+#include "tables/csv.h"
+#include "tables/curve_table.h"
+#include "tables/station_table.h"
 #include "tests/records_fixture.h"
 
 namespace {
@@ -143,7 +146,7 @@ TEST(CurveTable, WorkedExampleInBothTurnDirections) {
     SCOPED_TRACE(sense < 0 ? "right turn" : "left turn");
     const Built built = Build(Worked(sense));
     const CurveTable table = BuildCurveTable(built.loaded, built.elements);
-    ASSERT_TRUE(table.error.empty());
+    ASSERT_FALSE(table.error);
     ASSERT_EQ(table.rows.size(), 3u);
     const CurveRow& jd = table.rows[1];
     EXPECT_EQ(jd.role, RowRole::Curve);
@@ -460,9 +463,12 @@ TEST(Tables, ElementsThatDoNotBelongToTheRecords) {
                         Case{"one record", one, curve.elements}}) {
     SCOPED_TRACE(c.what);
     const CurveTable table = BuildCurveTable(c.loaded, c.elements);
-    EXPECT_FALSE(table.error.empty());
+    ASSERT_TRUE(table.error);
+    EXPECT_EQ(table.error->message, Message::TableMismatch);
+    EXPECT_TRUE(table.error->args.empty());
     EXPECT_TRUE(table.rows.empty());
     EXPECT_TRUE(BuildStationTable(table, 20).empty());
+    EXPECT_FALSE(StreamStationsCsv(table, 20, 1, [](std::string_view) { return true; }));
   }
 }
 
@@ -479,34 +485,6 @@ TEST(CurveTable, CentreRecordWhoseStraightsDoNotCross) {
             "K1+314.159,K1+314.159,,270°00′00″,1000.000,前后直线平行，无交点");
   EXPECT_FALSE(table.rows[0].distanceToNext);
   EXPECT_NEAR(*table.rows[2].station, 2314.159265, 1e-6);
-}
-
-TEST(Texts, Stations) {
-  const std::pair<double, const char*> cases[] = {
-      {0, "K0+000.000"},          {499.027, "K0+499.027"},      {12.5, "K0+012.500"},
-      {999.9996, "K1+000.000"},   {999.9994, "K0+999.999"},     {12000, "K12+000.000"},
-      {123456.7894, "K123+456.789"}, {-12.5, "-K0+012.500"},    {-1234.5, "-K1+234.500"},
-      {-0.0004, "K0+000.000"},
-  };
-  for (const auto& [station, text] : cases) EXPECT_EQ(StationText(station), text) << station;
-}
-
-TEST(Texts, Angles) {
-  const double second = pi / 180 / 3600;
-  const std::pair<double, const char*> angles[] = {
-      {(15 * 3600 + 3 * 60 + 8) * second, "15°03′08″"},
-      {(30 * 3600 - 0.4) * second, "30°00′00″"},
-      {(30 * 3600 - 0.6) * second, "29°59′59″"},
-      {0, "0°00′00″"},
-      {-(3600 + 0.4) * second, "-1°00′00″"},
-      {-0.4 * second, "0°00′00″"},
-      {320 * pi / 180, "320°00′00″"},
-  };
-  for (const auto& [angle, text] : angles) EXPECT_EQ(AngleText(angle), text) << angle;
-  // An azimuth that rounds to a full turn is north.
-  EXPECT_EQ(AzimuthText(2 * pi - 1e-9), "0°00′00″");
-  EXPECT_EQ(AzimuthText((360 * 3600 - 0.6) * second), "359°59′59″");
-  EXPECT_EQ(AzimuthText(pi / 2), "90°00′00″");
 }
 
 TEST(Texts, CsvFieldsQuotedOnlyWhenNeeded) {
@@ -541,4 +519,28 @@ TEST(Csv, GoldenFilesOfASmallAlignment) {
   }
   EXPECT_EQ(curves, FileBytes(dir / "small.txt.curves.csv"));
   EXPECT_EQ(stations, FileBytes(dir / "small.txt.stations.csv"));
+}
+
+// The station file goes out in pieces of whole rows as it is computed; put
+// together they are the file, and a write that fails stops the table.
+TEST(Csv, StationsStreamedInPiecesOfWholeRows) {
+  const Built built = Build(FileBytes(std::filesystem::path(__FILE__).parent_path() / "testdata" / "small.txt"));
+  const CurveTable table = BuildCurveTable(built.loaded, built.elements);
+  std::vector<std::string> pieces;
+  ASSERT_TRUE(StreamStationsCsv(table, 1, 4096, [&](std::string_view bytes) {
+    pieces.emplace_back(bytes);
+    return true;
+  }));
+  std::string whole;
+  for (const std::string& piece : pieces) {
+    EXPECT_LT(piece.size(), 4096u + 100u);
+    EXPECT_EQ(piece.substr(piece.size() - 2), "\r\n");
+    whole += piece;
+  }
+  EXPECT_GT(pieces.size(), 30u);
+  EXPECT_EQ(whole, StationsCsv(BuildStationTable(table, 1)));
+
+  size_t calls = 0;
+  EXPECT_FALSE(StreamStationsCsv(table, 1, 4096, [&](std::string_view) { return ++calls < 3; }));
+  EXPECT_EQ(calls, 3u);
 }

@@ -1,0 +1,69 @@
+#include "tables/csv.h"
+
+#include "tables/cells.h"
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+void AppendCsvRow(std::string& out, const std::vector<std::string>& fields) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += ',';
+    out += CsvField(fields[i]);
+  }
+  out += "\r\n";
+}
+
+void AppendCsvRow(std::string& out, const std::vector<Cell>& cells) {
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) out += ',';
+    out += CsvField(CellText(cells[i]));
+  }
+  out += "\r\n";
+}
+
+std::string StationsHead() {
+  std::string out(kByteOrderMark);
+  AppendCsvRow(out, StationTableHeader());
+  return out;
+}
+
+}  // namespace
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string CurvesCsv(const CurveTable& table) {
+  std::string out(kByteOrderMark);
+  AppendCsvRow(out, CurveTableHeader());
+  for (const CurveRow& row : table.rows) AppendCsvRow(out, CurveTableCells(row));
+  return out;
+}
+
+std::string StationsCsv(const std::vector<StationRow>& rows) {
+  std::string out = StationsHead();
+  for (const StationRow& row : rows) AppendCsvRow(out, StationTableCells(row));
+  return out;
+}
+
+bool StreamStationsCsv(const CurveTable& table, double step, std::size_t chunk,
+                       const std::function<bool(std::string_view)>& write) {
+  if (table.error) return false;
+  std::string buffer = StationsHead();
+  const bool complete = ForEachStation(table, step, [&](const StationRow& row) {
+    AppendCsvRow(buffer, StationTableCells(row));
+    if (buffer.size() < chunk) return true;
+    const bool written = write(buffer);
+    buffer.clear();
+    return written;
+  });
+  return complete && write(buffer);
+}

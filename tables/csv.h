@@ -1,0 +1,30 @@
+// The bytes of the two CSV files: UTF-8 with a byte-order mark, CR LF line
+// ends, one header row, the cells of tables/cells.h.
+#ifndef VELMARO_TABLES_CSV_H
+#define VELMARO_TABLES_CSV_H
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/curve_table.h"
+#include "tables/station_table.h"
+
+// A field of a CSV row: quoted, with its quotes doubled, only when it holds
+// a comma, a quote or a line break.
+std::string CsvField(std::string_view text);
+
+// The complete bytes of the two files.
+std::string CurvesCsv(const CurveTable& table);
+std::string StationsCsv(const std::vector<StationRow>& rows);
+
+// The station file of a table as it is computed: its bytes handed to
+// write in pieces of about chunk bytes, each of whole rows. False when the
+// table has an error or write returns false; what was written is then no
+// file to keep.
+bool StreamStationsCsv(const CurveTable& table, double step, std::size_t chunk,
+                       const std::function<bool(std::string_view)>& write);
+
+#endif

@@ -1,0 +1,195 @@
+#include "tables/curve_table.h"
+
+#include <boost/variant/get.hpp>
+#include <cmath>
+
+#include <CGAL/intersections.h>
+
+#include "geometry/elements.h"
+#include "output/format.h"
+
+namespace {
+
+using ElementList = std::list<std::unique_ptr<CUnitBase>>;
+
+// An angle reduced to [-pi, pi].
+double Reduced(double angle) { return std::remainder(angle, 2 * pi); }
+
+// Where two lines through p and q along the unit vectors u and v cross;
+// nothing when they are parallel. Lines within 1e-9 radians (0.0002″) of
+// parallel, as a turn of 180° gives them after rounding, count as
+// parallel: they would cross far beyond the alignment.
+std::optional<Point_2> Crossing(const Point_2& p, const Vector_2& u, const Point_2& q,
+                                const Vector_2& v) {
+  if (!(std::fabs(CGAL::determinant(u, v)) >= 1e-9)) return std::nullopt;
+  const auto result = CGAL::intersection(Line_2(p, u), Line_2(q, v));
+  if (!result) return std::nullopt;
+  if (const Point_2* point = boost::get<Point_2>(&*result)) return *point;
+  return std::nullopt;
+}
+
+SpiralClosure EntryClosure(const CUnitCurve& curve) {
+  SpiralClosure closure;
+  if (!HasSpiral(curve.Radius(), curve.lengthIn)) return closure;
+  const CUnitCurve::SpiralPoint end = curve.OnEntrySpiral(std::fabs(curve.lengthIn));
+  closure.present = true;
+  closure.clothoidEnd = end.point;
+  closure.gap = std::sqrt((closure.clothoidEnd - curve.GetEntryPoint()).squared_length());
+  closure.angleGap = Reduced(end.angle - curve.GetEntryAngle());
+  return closure;
+}
+
+SpiralClosure ExitClosure(const CUnitCurve& curve) {
+  SpiralClosure closure;
+  if (!HasSpiral(curve.Radius(), curve.lengthOut)) return closure;
+  const CUnitCurve::SpiralPoint end = curve.OnExitSpiral(std::fabs(curve.lengthOut));
+  closure.present = true;
+  closure.clothoidEnd = end.point;
+  closure.gap = std::sqrt((closure.clothoidEnd - curve.GetExitPoint()).squared_length());
+  closure.angleGap = Reduced(end.angle - curve.GetExitAngle());
+  return closure;
+}
+
+std::string PointName(size_t index) {
+  std::string name;
+  FormatToBuffer(name, "JD%d", {static_cast<int>(index)});
+  return name;
+}
+
+std::string ClosureWarning(int side, double gap) {
+  std::string text;
+  FormatToBuffer(text, "缓和曲线%d闭合差%.3fmm，超过1mm", {side, gap * 1000});
+  return text;
+}
+
+void FillCurve(CurveRow& row, const IntersectionPoint& record, const AlignmentChain::Curve& entry) {
+  const CUnitCurve& curve = *entry.curve;
+  const double R = curve.Radius();
+  const Vector_2 in = Unit(curve.GetEntrySpiralStartAngle());
+  const Vector_2 out = Unit(curve.GetExitSpiralEndAngle());
+  const Point_2 zh = curve.GetEntrySpiralStart();
+  const Point_2 hz = curve.GetExitSpiralEnd();
+
+  row.role = RowRole::Curve;
+  row.point = record.kind == PointKind::Centre ? Crossing(zh, in, hz, out)
+                                               : std::optional<Point_2>(record.point);
+  // The turn takes its sense from the circle: GetDeflection gives a
+  // counterclockwise curve whose arc has length zero (the spirals take the
+  // whole turn) the sign of a clockwise one.
+  row.deflection = curve.Sense() * std::fabs(curve.GetDeflection());
+  row.radius = R;
+  row.lengthIn = curve.lengthIn;
+  row.lengthOut = curve.lengthOut;
+  const double arc = curve.GetArcLength();
+  const double length = (arc + curve.lengthIn) + curve.lengthOut;
+  row.arcLength = arc;
+  row.curveLength = length;
+  row.mainStations = entry.stations;
+  row.entrySpiral = HasSpiral(R, curve.lengthIn);
+  row.exitSpiral = HasSpiral(R, curve.lengthOut);
+  if (row.point) {
+    const Point_2 p = *row.point;
+    const double t1 = (p - zh) * in;
+    const double t2 = (hz - p) * out;
+    row.tangentIn = t1;
+    row.tangentOut = t2;
+    row.station = entry.stations.zh + t1;
+    row.external = std::sqrt((p - curve.center()).squared_length()) - R;
+    row.difference = (t1 + t2) - length;
+  }
+  row.entryClosure = EntryClosure(curve);
+  row.exitClosure = ExitClosure(curve);
+
+  // The corner turns as its straights do; the curve as its radius says.
+  // Straights that do not cross make no corner to compare with.
+  const CGAL::Orientation corner = CGAL::orientation(in, out);
+  const double turn = *row.deflection;
+  if (row.point && ((corner == CGAL::LEFT_TURN && turn < 0) || (corner == CGAL::RIGHT_TURN && turn > 0)))
+    row.warnings.push_back(turn > 0 ? "半径符号与交点转向相反（交点右转，曲线左转），圆心在转角外侧"
+                                    : "半径符号与交点转向相反（交点左转，曲线右转），圆心在转角外侧");
+  if (!row.point) row.warnings.push_back("前后直线平行，无交点");
+  if (row.entryClosure.gap > kClosureTolerance)
+    row.warnings.push_back(ClosureWarning(1, row.entryClosure.gap));
+  if (row.exitClosure.gap > kClosureTolerance)
+    row.warnings.push_back(ClosureWarning(2, row.exitClosure.gap));
+}
+
+void FillCorner(CurveRow& row, const IntersectionPoint& record, const AlignmentChain& chain, size_t i) {
+  const Vector_2 in = LineDirection(chain, i - 1);
+  const Vector_2 out = LineDirection(chain, i);
+  const Point_2 junction = chain.lines[i]->source();
+  row.role = RowRole::Corner;
+  if (record.kind == PointKind::Centre)
+    row.point = Crossing(chain.lines[i - 1]->target(), in, junction, out).value_or(junction);
+  else
+    row.point = record.point;
+  row.station = chain.lineStart[i];
+  const double deflection = std::atan2(CGAL::determinant(in, out), in * out);
+  row.deflection = deflection;
+  row.radius = row.lengthIn = row.lengthOut = 0.0;
+  row.tangentIn = row.tangentOut = 0.0;
+  row.arcLength = row.curveLength = 0.0;
+  row.external = row.difference = 0.0;
+  // A turn that shows as at least one second of arc.
+  const std::string turn = AngleText(std::fabs(deflection));
+  if (!turn.empty() && turn != "0°00′00″") row.warnings.push_back("交点未设曲线，线路在此折转" + turn);
+}
+
+}  // namespace
+
+CurveTable BuildCurveTable(const std::vector<IntersectionPoint>& loaded, const ElementList& elements) {
+  CurveTable table;
+  AlignmentChain& chain = table.chain;
+  if (!WalkChain(elements, loaded.size(), chain)) {
+    table.error = Error{Message::TableMismatch, 0, 0, {}, {}};
+    return table;
+  }
+  const size_t n = loaded.size();
+  table.length = chain.length;
+  table.rows.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    CurveRow& row = table.rows[i];
+    row.kind = loaded[i].kind;
+    if (i == 0) {
+      row.name = "QD";
+      row.role = RowRole::Start;
+      row.point = loaded[i].point;
+      row.station = 0.0;
+    } else if (i + 1 == n) {
+      row.name = "ZD";
+      row.role = RowRole::End;
+      row.point = loaded[i].point;
+      row.station = chain.length;
+    } else {
+      row.name = PointName(i);
+      if (chain.curves[i].curve)
+        FillCurve(row, loaded[i], chain.curves[i]);
+      else
+        FillCorner(row, loaded[i], chain, i);
+    }
+  }
+  for (size_t i = 0; i + 1 < n; ++i) {
+    CurveRow& row = table.rows[i];
+    const CurveRow& next = table.rows[i + 1];
+    if (row.point && next.point) row.distanceToNext = std::sqrt((*next.point - *row.point).squared_length());
+    row.azimuthOut = LineAzimuth(chain, i);
+    row.straightLength = LineLength(chain, i);
+    // Two curves without a straight between them: the curvature jumps
+    // unless both facing sides have a spiral.
+    if (row.role == RowRole::Curve && next.role == RowRole::Curve && *row.straightLength <= kCoincidence &&
+        !(row.exitSpiral && next.entrySpiral)) {
+      std::string text;
+      FormatToBuffer(text, "与%s之间无夹直线，相接处无缓和曲线，曲率突变", {next.name});
+      row.warnings.push_back(text);
+    }
+  }
+  return table;
+}
+
+std::vector<std::string> WarningLines(const CurveTable& table) {
+  std::vector<std::string> lines;
+  for (const CurveRow& row : table.rows)
+    for (const std::string& warning : row.warnings) lines.push_back(row.name + ": " + warning);
+  return lines;
+}
+

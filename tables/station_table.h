@@ -1,0 +1,45 @@
+// The station coordinate table (逐桩坐标表): position and direction of
+// travel at every station interval and at every main point, with the
+// transition spirals on the exact clothoid. The rows are handed on one by
+// one as they are computed, so that a table of any length takes no more
+// memory than its alignment.
+#ifndef VELMARO_TABLES_STATION_TABLE_H
+#define VELMARO_TABLES_STATION_TABLE_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/kernel.h"
+#include "tables/curve_table.h"
+
+// One row of the station coordinate table.
+struct StationRow {
+  double station = 0;
+  Point_2 point{0, 0};
+  // Of travel, from north clockwise; at QD, at a corner without curve and
+  // at ZD the direction of the straight that leaves it (ZD: that arrives).
+  double azimuth = 0;
+  std::string name;  // empty for a regular station; QD, ZH, HZ/ZH, JD, ...
+};
+
+// Receives the rows in order; returns false to stop the table there.
+using StationSink = std::function<bool(const StationRow&)>;
+
+// The station coordinate table: the start, every multiple of step, every
+// main point and the end, in order of station. A multiple of step within
+// kCoincidence of a main point is that point's row; main points within
+// kCoincidence of each other are one row named by all of them, joined by
+// "/". Main points lie where the element geometry puts them (HY and YH on
+// the arc); other stations lie on the line, on the circle, or on the exact
+// clothoid of the spiral from its outer end, so a station just before HY
+// is off the arc by up to the spiral's closure gap. A step that is not a
+// positive number gives the main points alone; a table with an error gives
+// no rows. False when the table has an error or the sink stopped it.
+bool ForEachStation(const CurveTable& table, double step, const StationSink& sink);
+
+// The same rows gathered in a list, for the short tables of the plan and
+// the tests.
+std::vector<StationRow> BuildStationTable(const CurveTable& table, double step);
+
+#endif
