@@ -62,7 +62,8 @@ std::string ClosureWarning(int side, double gap) {
   return text;
 }
 
-void FillCurve(CurveRow& row, const IntersectionPoint& record, const AlignmentChain::Curve& entry) {
+// Fills the row of a curve; true when its radius turns against its corner.
+bool FillCurve(CurveRow& row, const IntersectionPoint& record, const AlignmentChain::Curve& entry) {
   const CUnitCurve& curve = *entry.curve;
   const double R = curve.Radius();
   const Vector_2 in = Unit(curve.GetEntrySpiralStartAngle());
@@ -104,7 +105,9 @@ void FillCurve(CurveRow& row, const IntersectionPoint& record, const AlignmentCh
   // Straights that do not cross make no corner to compare with.
   const CGAL::Orientation corner = CGAL::orientation(in, out);
   const double turn = *row.deflection;
-  if (row.point && ((corner == CGAL::LEFT_TURN && turn < 0) || (corner == CGAL::RIGHT_TURN && turn > 0)))
+  const bool reversed =
+      row.point && ((corner == CGAL::LEFT_TURN && turn < 0) || (corner == CGAL::RIGHT_TURN && turn > 0));
+  if (reversed)
     row.warnings.push_back(turn > 0 ? "半径符号与交点转向相反（交点右转，曲线左转），圆心在转角外侧"
                                     : "半径符号与交点转向相反（交点左转，曲线右转），圆心在转角外侧");
   if (!row.point) row.warnings.push_back("前后直线平行，无交点");
@@ -112,6 +115,41 @@ void FillCurve(CurveRow& row, const IntersectionPoint& record, const AlignmentCh
     row.warnings.push_back(ClosureWarning(1, row.entryClosure.gap));
   if (row.exitClosure.gap > kClosureTolerance)
     row.warnings.push_back(ClosureWarning(2, row.exitClosure.gap));
+  return reversed;
+}
+
+// Whether p lies on the segment from a to b, within tolerance metres.
+bool OnLeg(const Point_2& p, const Point_2& a, const Point_2& b, double tolerance) {
+  const Vector_2 leg = b - a;
+  const double length = std::sqrt(leg.squared_length());
+  if (!(length > 0)) return false;
+  const Vector_2 u = leg / length;
+  const double along = (p - a) * u;
+  const double across = CGAL::determinant(u, p - a);
+  return std::fabs(across) <= tolerance && along >= -tolerance && along <= length + tolerance;
+}
+
+// One second of arc.
+const double kSecond = pi / 180 / 3600;
+
+// A curve given by its intersection point follows its corner: it turns as
+// the legs from the points before and after turn at its point, and its
+// tangent points ZH and HZ lie on those legs. Tangents that are too long
+// for their legs make the tangent chain leave the points, and the curve
+// turns by less than its corner.
+void CheckLegs(CurveRow& row, const CurveRow& before, const CurveRow& after, const CUnitCurve& curve) {
+  if (row.kind != PointKind::Intersection || !row.point || !before.point || !after.point) return;
+  const Point_2 p = *row.point;
+  const Vector_2 in = p - *before.point, out = *after.point - p;
+  const double corner = std::atan2(CGAL::determinant(in, out), in * out);
+  const bool turns = std::fabs(*row.deflection - corner) > kSecond;
+  const bool onLegs = OnLeg(curve.GetEntrySpiralStart(), *before.point, p, kClosureTolerance) &&
+                      OnLeg(curve.GetExitSpiralEnd(), p, *after.point, kClosureTolerance);
+  std::string text;
+  if (turns)
+    text = "曲线转角" + AngleText(std::fabs(*row.deflection)) + "与交点转角" + AngleText(std::fabs(corner)) + "不符";
+  if (!onLegs) text += std::string(text.empty() ? "" : "，") + "切点不在交点与前后交点的连线上";
+  if (!text.empty()) row.warnings.push_back(text);
 }
 
 void FillCorner(CurveRow& row, const IntersectionPoint& record, const AlignmentChain& chain, size_t i) {
@@ -147,6 +185,7 @@ CurveTable BuildCurveTable(const std::vector<IntersectionPoint>& loaded, const E
   const size_t n = loaded.size();
   table.length = chain.length;
   table.rows.resize(n);
+  std::vector<bool> reversed(n, false);
   for (size_t i = 0; i < n; ++i) {
     CurveRow& row = table.rows[i];
     row.kind = loaded[i].kind;
@@ -163,11 +202,15 @@ CurveTable BuildCurveTable(const std::vector<IntersectionPoint>& loaded, const E
     } else {
       row.name = PointName(i);
       if (chain.curves[i].curve)
-        FillCurve(row, loaded[i], chain.curves[i]);
+        reversed[i] = FillCurve(row, loaded[i], chain.curves[i]);
       else
         FillCorner(row, loaded[i], chain, i);
     }
   }
+  // A curve whose radius turns against its corner is warned about as such.
+  for (size_t i = 1; i + 1 < n; ++i)
+    if (chain.curves[i].curve && !reversed[i])
+      CheckLegs(table.rows[i], table.rows[i - 1], table.rows[i + 1], *chain.curves[i].curve);
   for (size_t i = 0; i + 1 < n; ++i) {
     CurveRow& row = table.rows[i];
     const CurveRow& next = table.rows[i + 1];

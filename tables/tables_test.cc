@@ -306,6 +306,32 @@ TEST(CurveTable, RadiusAgainstTheTurnOfItsCorner) {
   }
 }
 
+// A radius too large for its 1000 m legs: the tangent chain leaves QD at
+// 72°51′ instead of 90° and the curve turns 10°41′ at a corner of 38°39′.
+// Curves that fit their legs, with and without spirals, in either sense
+// and between other curves, are not warned about.
+TEST(CurveTable, CurveThatDoesNotFollowItsLegs) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"radius too large", "QD 0 0\nJD 1000 0 -5000\nZD 2000 800\n",
+       {"JD1: 曲线转角10°41′46″与交点转角38°39′35″不符，切点不在交点与前后交点的连线上"}},
+      {"right with spirals", "QD 0 0\nJD 0 1000 600 120 80\nZD 642.788 1766.044\n", {}},
+      {"left without spirals", "QD 0 0\nJD 0 1000 -600\nZD -642.788 1766.044\n", {}},
+      {"reverse curves", "QD 0 0\nJD 0 1000 300 50 50\nJD 600 1600 -300 50 50\nZD 600 2600\n", {}},
+      {"the small example", FileBytes(std::filesystem::path(__FILE__).parent_path() / "testdata" / "small.txt"),
+       {"JD3: 交点未设曲线，线路在此折转55°30′18″"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Built built = Build(c.input);
+    EXPECT_EQ(WarningLines(BuildCurveTable(built.loaded, built.elements)), c.warnings);
+  }
+}
+
 TEST(SpiralClosure, GapBetweenExactClothoidAndArcEnd) {
   // A right-angled corner; the gaps are from the exact clothoid by
   // quadrature against the arc end placed with the series p and m.
