@@ -50,6 +50,18 @@ SpiralClosure ExitClosure(const CUnitCurve& curve) {
   return closure;
 }
 
+// The azimuth of the straight that leaves record k. A straight shorter than
+// 1 mm has no direction of its own worth the name (its two ends are nearly
+// the same point): it takes the direction of travel at the end of the curve
+// before it, or failing that at the start of the curve after it.
+double StraightAzimuth(const AlignmentChain& chain, size_t k) {
+  if (LineLength(chain, k) < 0.001) {
+    if (const CUnitCurve* before = chain.curves[k].curve) return before->GetExitSpiralEndAzimuth();
+    if (const CUnitCurve* after = chain.curves[k + 1].curve) return after->GetEntrySpiralStartAzimuth();
+  }
+  return LineAzimuth(chain, k);
+}
+
 std::string PointName(size_t index) {
   std::string name;
   FormatToBuffer(name, "JD%d", {static_cast<int>(index)});
@@ -215,7 +227,7 @@ CurveTable BuildCurveTable(const std::vector<IntersectionPoint>& loaded, const E
     CurveRow& row = table.rows[i];
     const CurveRow& next = table.rows[i + 1];
     if (row.point && next.point) row.distanceToNext = std::sqrt((*next.point - *row.point).squared_length());
-    row.azimuthOut = LineAzimuth(chain, i);
+    row.azimuthOut = StraightAzimuth(chain, i);
     row.straightLength = LineLength(chain, i);
     // Two curves without a straight between them: the curvature jumps
     // unless both facing sides have a spiral.

@@ -332,6 +332,22 @@ TEST(CurveTable, CurveThatDoesNotFollowItsLegs) {
   }
 }
 
+// Two curves whose tangents fill their leg exactly leave a straight of
+// about 1e-9 m between them; its direction from its two nearly equal end
+// points was 40°00′02″ where the design turns to 40°00′00″.
+TEST(CurveTable, AzimuthOfAStraightShorterThanAMillimetreFromItsEnds) {
+  const Built built = Build(
+      "QD 0 0\nJD 0 1000 600 120 80\nJD 333.480524354 1397.426612960 -600 80 120\n"
+      "ZD 333.480524354 2397.426612960\n");
+  const CurveTable table = BuildCurveTable(built.loaded, built.elements);
+  ASSERT_LT(*table.rows[1].straightLength, 0.001);
+  EXPECT_EQ(table.rows[1].azimuthOut, FirstCurve(built.elements).GetExitSpiralEndAzimuth());
+  EXPECT_EQ(AzimuthText(*table.rows[1].azimuthOut), "40°00′00″");
+  // A straight of a millimetre or more keeps its own direction.
+  const CUnitLine& next = *table.chain.lines[2];
+  EXPECT_EQ(*table.rows[2].azimuthOut, Azimuth(next.target() - next.source()));
+}
+
 TEST(SpiralClosure, GapBetweenExactClothoidAndArcEnd) {
   // A right-angled corner; the gaps are from the exact clothoid by
   // quadrature against the arc end placed with the series p and m.
