@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/clothoid.h"
 #include "geometry/elements.h"
 #include "geometry/fitting.h"
 #include "geometry/tangents.h"
@@ -366,4 +367,29 @@ TEST(Elements, TypesAndCircles) {
   CUnitLine line(Segment_2(Point_2(0, 0), Point_2(1, 1)));
   EXPECT_EQ(line.GetType(), UnitType::Line);
   EXPECT_EQ(line.source(), Point_2(0, 0));
+}
+
+TEST(Clothoid, KnownPoints) {
+  struct Case {
+    const char* what;
+    double parameterSquared, distance, x, y, tolerance;
+  };
+  const Case cases[] = {
+      {"R 300, L 100", 300.0 * 100, 100, 99.72257921783, 5.544542365629, 1e-11},
+      {"R 255, L 70", 255.0 * 70, 70, 69.86824260856, 3.198307407324, 1e-11},
+      // A quarter turn: the Fresnel integrals C(1) and S(1).
+      {"quarter turn", 1 / pi, 1, 0.7798934003768228, 0.4382591473903548, 2e-15},
+      // Two radians, where the alternating terms grow before they fall
+      // (reference by quadrature to 30 digits).
+      {"R 30, L 120", 30.0 * 120, 120, 80.11162177766020, 59.85742267952528, 1e-12},
+      {"straight end", 300.0 * 100, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ClothoidPoint p = ClothoidAt(c.parameterSquared, c.distance);
+    EXPECT_NEAR(p.x, c.x, c.tolerance);
+    EXPECT_NEAR(p.y, c.y, c.tolerance);
+  }
+  // The tangent has turned by the spiral angle L / 2R at the end.
+  EXPECT_DOUBLE_EQ(ClothoidAt(300.0 * 100, 100).angle, 100.0 / 600);
 }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -12,12 +11,12 @@
 #include "geometry/fitting.h"
 #include "geometry/tangents.h"
 #include "model/reader.h"
-#include "geometry/clothoid.h"
 #include "output/format.h"
 #include "tables/csv.h"
 #include "tables/curve_table.h"
 #include "tables/station_table.h"
 #include "tests/records_fixture.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -109,37 +108,7 @@ Point_2 Integrated(const Point_2& start, const Vector_2& heading, double turn, d
   return start + (h / 3) * sum;
 }
 
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
-
-TEST(Clothoid, KnownPoints) {
-  struct Case {
-    const char* what;
-    double parameterSquared, distance, x, y, tolerance;
-  };
-  const Case cases[] = {
-      {"R 300, L 100", 300.0 * 100, 100, 99.72257921783, 5.544542365629, 1e-11},
-      {"R 255, L 70", 255.0 * 70, 70, 69.86824260856, 3.198307407324, 1e-11},
-      // A quarter turn: the Fresnel integrals C(1) and S(1).
-      {"quarter turn", 1 / pi, 1, 0.7798934003768228, 0.4382591473903548, 2e-15},
-      // Two radians, where the alternating terms grow before they fall
-      // (reference by quadrature to 30 digits).
-      {"R 30, L 120", 30.0 * 120, 120, 80.11162177766020, 59.85742267952528, 1e-12},
-      {"straight end", 300.0 * 100, 0, 0, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const ClothoidPoint p = ClothoidAt(c.parameterSquared, c.distance);
-    EXPECT_NEAR(p.x, c.x, c.tolerance);
-    EXPECT_NEAR(p.y, c.y, c.tolerance);
-  }
-  // The tangent has turned by the spiral angle L / 2R at the end.
-  EXPECT_DOUBLE_EQ(ClothoidAt(300.0 * 100, 100).angle, 100.0 / 600);
-}
 
 TEST(CurveTable, WorkedExampleInBothTurnDirections) {
   for (double sense : {-1.0, 1.0}) {
@@ -322,7 +291,7 @@ TEST(CurveTable, CurveThatDoesNotFollowItsLegs) {
       {"right with spirals", "QD 0 0\nJD 0 1000 600 120 80\nZD 642.788 1766.044\n", {}},
       {"left without spirals", "QD 0 0\nJD 0 1000 -600\nZD -642.788 1766.044\n", {}},
       {"reverse curves", "QD 0 0\nJD 0 1000 300 50 50\nJD 600 1600 -300 50 50\nZD 600 2600\n", {}},
-      {"the small example", FileBytes(std::filesystem::path(__FILE__).parent_path() / "testdata" / "small.txt"),
+      {"the small example", ReadBytes(std::filesystem::path(__FILE__).parent_path() / "testdata" / "small.txt"),
        {"JD3: 交点未设曲线，线路在此折转55°30′18″"}},
   };
   for (const Case& c : cases) {
@@ -492,7 +461,7 @@ TEST(Tables, ElementsThatDoNotBelongToTheRecords) {
   const Built curve = Build(Worked(-1));
   const Built straight = Build("QD 0 0\nZD 0 1000\n");
   const Built corner = Build("QD 0 0\nJD 0 500\nZD 300 900\n");
-  const Built small = Build(FileBytes(std::filesystem::path(__FILE__).parent_path() / "testdata" / "small.txt"));
+  const Built small = Build(ReadBytes(std::filesystem::path(__FILE__).parent_path() / "testdata" / "small.txt"));
   const std::vector<IntersectionPoint> one(curve.loaded.begin(), curve.loaded.begin() + 1);
   struct Case {
     const char* what;
@@ -550,7 +519,7 @@ TEST(Csv, NumbersThatRoundToZeroHaveNoSign) {
 // read the diff.
 TEST(Csv, GoldenFilesOfASmallAlignment) {
   const std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path() / "testdata";
-  const Built built = Build(FileBytes(dir / "small.txt"));
+  const Built built = Build(ReadBytes(dir / "small.txt"));
   const CurveTable table = BuildCurveTable(built.loaded, built.elements);
   const std::string curves = CurvesCsv(table);
   const std::string stations = StationsCsv(BuildStationTable(table, 100));
@@ -559,14 +528,14 @@ TEST(Csv, GoldenFilesOfASmallAlignment) {
     std::ofstream(dir / "small.txt.stations.csv", std::ios::binary) << stations;
     GTEST_SKIP() << "golden files written";
   }
-  EXPECT_EQ(curves, FileBytes(dir / "small.txt.curves.csv"));
-  EXPECT_EQ(stations, FileBytes(dir / "small.txt.stations.csv"));
+  EXPECT_EQ(curves, ReadBytes(dir / "small.txt.curves.csv"));
+  EXPECT_EQ(stations, ReadBytes(dir / "small.txt.stations.csv"));
 }
 
 // The station file goes out in pieces of whole rows as it is computed; put
 // together they are the file, and a write that fails stops the table.
 TEST(Csv, StationsStreamedInPiecesOfWholeRows) {
-  const Built built = Build(FileBytes(std::filesystem::path(__FILE__).parent_path() / "testdata" / "small.txt"));
+  const Built built = Build(ReadBytes(std::filesystem::path(__FILE__).parent_path() / "testdata" / "small.txt"));
   const CurveTable table = BuildCurveTable(built.loaded, built.elements);
   std::vector<std::string> pieces;
   ASSERT_TRUE(StreamStationsCsv(table, 1, 4096, [&](std::string_view bytes) {
