@@ -46,14 +46,16 @@ const FurtherOutput kFurther[CMainDlg::kFurtherCount] = {
     {IDC_PLAN_CHECK, PlanPathFor, &GenerationInputs::planPath, &GenerationInputs::planWanted},
 };
 
-// The station step as typed, blanks around it allowed: a number of metres
-// no smaller than 0.001, read as the console program reads its --stations.
+// The station step as typed, blanks around it and a plus sign allowed: a
+// number of metres no smaller than 0.001.
 std::optional<double> ParseStep(const std::string& typed) {
   const size_t first = typed.find_first_not_of(" \t");
   if (first == std::string::npos) return std::nullopt;
   const size_t last = typed.find_last_not_of(" \t");
   const char* begin = typed.data() + first;
   const char* end = typed.data() + last + 1;
+  // A plus sign is allowed, as in "+20"; from_chars takes only the minus.
+  if (*begin == '+' && end - begin > 1 && begin[1] != '-') ++begin;
   double value = 0;
   const auto parsed = std::from_chars(begin, end, value);
   if (parsed.ec != std::errc() || parsed.ptr != end) return std::nullopt;
