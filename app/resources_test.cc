@@ -394,6 +394,13 @@ class CMainProbe : public CMainDlg {
   bool generateEnabled = true, axesEnabled = true, geoEnabled = true, stepEnabled = true;
   std::vector<int> furtherEnabledOrChecked;  // ids of further boxes not off and disabled
   std::string step;
+  // Each control's id and place in the dialog's client area: as made, and
+  // as the template's dialog units give it.
+  struct Placed {
+    DWORD id;
+    RECT rect;
+  };
+  std::vector<Placed> placed, templated;
 
  protected:
   bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
@@ -413,6 +420,21 @@ class CMainProbe : public CMainDlg {
           furtherEnabledOrChecked.push_back(id);
       }
       step = kit::Narrow(kit::GetWindowTextWhole(GetDlgItem(IDC_STEP)));
+      // The controls as made, in tab order, against the template.
+      for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        placed.push_back({static_cast<DWORD>(GetDlgCtrlID(child)), r});
+      }
+      for (const Control& control : ReadDialog(IDD_MAINDLG, nullptr).controls) {
+        // The dialog manager maps the position and the size each on its own.
+        RECT r{control.x, control.y, control.cx, control.cy};
+        MapDialogRect(window, &r);
+        r.right += r.left;
+        r.bottom += r.top;
+        templated.push_back({control.id & 0xFFFF, r});
+      }
       PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     }
     return handled;
@@ -432,6 +454,17 @@ TEST(MainDialog, InitialisationAndClose) {
     EXPECT_FALSE(dialog.stepEnabled);
     EXPECT_EQ(dialog.furtherEnabledOrChecked, std::vector<int>{});
     EXPECT_EQ(dialog.step, "20");
+    ASSERT_EQ(dialog.placed.size(), 22u);
+    ASSERT_EQ(dialog.templated.size(), 22u);
+    for (size_t i = 0; i < dialog.placed.size(); ++i) {
+      SCOPED_TRACE("control " + std::to_string(i));
+      const RECT &got = dialog.placed[i].rect, &want = dialog.templated[i].rect;
+      EXPECT_EQ(dialog.placed[i].id & 0xFFFF, dialog.templated[i].id);
+      EXPECT_EQ(got.left, want.left);
+      EXPECT_EQ(got.top, want.top);
+      EXPECT_EQ(got.right, want.right);
+      EXPECT_EQ(got.bottom, want.bottom);
+    }
   }
 }
 
