@@ -41,8 +41,9 @@ struct Generated {
 };
 
 // Clicks Generate and closes every box the run shows with OK (or Yes),
-// until none follows within a second.
-Generated Generate(Program& program) {
+// until none follows within a second; `shoot` names the screenshot of the
+// first box that is not the summary.
+Generated Generate(Program& program, const wchar_t* shoot = nullptr) {
   Generated run;
   Click(program.Item(IDOK));
   for (DWORD wait = kWaitMs;; wait = 1000) {
@@ -54,6 +55,7 @@ Generated Generate(Program& program) {
       run.summary = shown;
       run.hasSummary = true;
     } else {
+      if (shoot && run.before.empty() && run.after.empty()) Screenshot(box.window, shoot);
       (run.hasSummary ? run.after : run.before).push_back(shown);
     }
     HWND button = GetDlgItem(box.window, IDOK);
@@ -272,7 +274,7 @@ TEST(FurtherOutputs, DesignWarningsFollowTheSummary) {
     WriteFile(input, kWarnedLine);
     ASSERT_TRUE(program.BrowseTo(input));
     TickOnly(program, true, false, c.ticked);
-    const Generated run = Generate(program);
+    const Generated run = Generate(program, c.box ? L"warnings-box.png" : nullptr);
     ASSERT_TRUE(run.hasSummary);
     if (!c.box) {
       EXPECT_EQ(run.after.size(), 0u);
@@ -298,7 +300,7 @@ TEST(FurtherOutputs, BadStepShowsItsBoxAndWritesNothing) {
   for (const wchar_t* step : {L"", L"  ", L"abc", L"20m", L"0.0009", L"-20", L"1e-20", L"nan"}) {
     SCOPED_TRACE("step \"" + U8(step) + "\"");
     SetStep(program, step);
-    const Generated run = Generate(program);
+    const Generated run = Generate(program, *step ? nullptr : L"bad-step-box.png");
     EXPECT_FALSE(run.hasSummary);
     ASSERT_EQ(run.before.size(), 1u);
     EXPECT_EQ(run.before[0].text, Format(CatalogueText(124), {U8(step)}));
