@@ -1,14 +1,19 @@
 #include "app/main_dlg.h"
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "app/about_dlg.h"
 #include "app/generation.h"
 #include "app/messages.h"
+#include "base/files.h"
 #include "kit/file_dialog.h"
 #include "kit/module.h"
+#include "kit/text.h"
 #include "kit/window.h"
-#include "base/files.h"
 #include "res/resource.h"
 
 namespace {
@@ -17,6 +22,45 @@ bool IsChecked(HWND check) { return SendMessageW(check, BM_GETCHECK, 0, 0) == BS
 
 void SetChecked(HWND check, bool checked) {
   SendMessageW(check, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// A further output: its box, where its path comes from, and the fields of
+// the run that it sets.
+struct FurtherOutput {
+  int id;
+  std::filesystem::path (*pathFor)(const std::filesystem::path&);
+  std::filesystem::path GenerationInputs::*path;
+  bool GenerationInputs::*wanted;
+};
+
+const FurtherOutput kFurther[CMainDlg::kFurtherCount] = {
+    {IDC_CURVES_CHECK, CurvesPathFor, &GenerationInputs::curvesPath, &GenerationInputs::curvesWanted},
+    {IDC_STATIONS_CHECK, StationsPathFor, &GenerationInputs::stationsPath,
+     &GenerationInputs::stationsWanted},
+    {IDC_WORKBOOK_CHECK, WorkbookPathFor, &GenerationInputs::workbookPath,
+     &GenerationInputs::workbookWanted},
+    {IDC_LANDXML_CHECK, LandXmlPathFor, &GenerationInputs::landXmlPath,
+     &GenerationInputs::landXmlWanted},
+    {IDC_DRAWING_CHECK, DrawingPathFor, &GenerationInputs::drawingPath,
+     &GenerationInputs::drawingWanted},
+    {IDC_PLAN_CHECK, PlanPathFor, &GenerationInputs::planPath, &GenerationInputs::planWanted},
+};
+
+// The station step as typed, blanks around it and a plus sign allowed: a
+// number of metres no smaller than 0.001.
+std::optional<double> ParseStep(const std::string& typed) {
+  const size_t first = typed.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::nullopt;
+  const size_t last = typed.find_last_not_of(" \t");
+  const char* begin = typed.data() + first;
+  const char* end = typed.data() + last + 1;
+  // A plus sign is allowed, as in "+20"; from_chars takes only the minus.
+  if (*begin == '+' && end - begin > 1 && begin[1] != '-') ++begin;
+  double value = 0;
+  const auto parsed = std::from_chars(begin, end, value);
+  if (parsed.ec != std::errc() || parsed.ptr != end) return std::nullopt;
+  if (!std::isfinite(value) || !(value >= 0.001)) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -56,6 +100,12 @@ bool CMainDlg::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT
       result = OnGeoCheck();
       return true;
   }
+  for (size_t i = 0; i < kFurtherCount; ++i) {
+    if (id != kFurther[i].id) continue;
+    if (notification != BN_CLICKED) return false;
+    result = OnFurtherCheck(i);
+    return true;
+  }
   return false;
 }
 
@@ -64,6 +114,7 @@ BOOL CMainDlg::OnInitDialog() {
   inputPath.clear();
   axesPath.clear();
   geoPath.clear();
+  for (std::wstring& path : furtherPaths) path.clear();
 
   HINSTANCE module = kit::appModule.GetResourceInstance();
   HANDLE big = LoadImageW(module, MAKEINTRESOURCEW(IDI_VELMARO), IMAGE_ICON,
@@ -77,12 +128,20 @@ BOOL CMainDlg::OnInitDialog() {
   axesCheck = GetDlgItem(IDC_AXES_CHECK);
   geoCheck = GetDlgItem(IDC_GEO_CHECK);
   generateButton = GetDlgItem(IDOK);
+  for (size_t i = 0; i < kFurtherCount; ++i) furtherChecks[i] = GetDlgItem(kFurther[i].id);
+  stepEdit = GetDlgItem(IDC_STEP);
 
   SetChecked(axesCheck, false);
   SetChecked(geoCheck, false);
   EnableWindow(generateButton, FALSE);
   EnableWindow(axesCheck, FALSE);
   EnableWindow(geoCheck, FALSE);
+  // The further outputs are off until the user ticks them.
+  for (HWND check : furtherChecks) {
+    SetChecked(check, false);
+    EnableWindow(check, FALSE);
+  }
+  EnableWindow(stepEdit, FALSE);
 
   reporting.Attach(window);
   return TRUE;
@@ -95,14 +154,38 @@ LRESULT CMainDlg::OnAppAbout() {
 }
 
 LRESULT CMainDlg::OnGenerate() {
+  // A step that is not a length writes nothing.
+  const std::string stepText = kit::Narrow(kit::GetWindowTextWhole(stepEdit));
+  const std::optional<double> step = ParseStep(stepText);
+  if (!step) {
+    const std::string text = Format(reporting.LoadText(Message::BadStationStep), {stepText});
+    reporting.ShowBox(BoxKind::Error, text, ErrorCaption(reporting));
+    return 0;
+  }
   GenerationInputs inputs;
   inputs.inputPath = std::filesystem::path(inputPath);
   inputs.axesPath = std::filesystem::path(axesPath);
   inputs.axesWanted = IsChecked(axesCheck);
   inputs.geoPath = std::filesystem::path(geoPath);
   inputs.geoWanted = IsChecked(geoCheck);
-  RunGeneration(inputs, reporting);
+  for (size_t i = 0; i < kFurtherCount; ++i) {
+    inputs.*kFurther[i].path = std::filesystem::path(furtherPaths[i]);
+    inputs.*kFurther[i].wanted = IsChecked(furtherChecks[i]);
+  }
+  inputs.stationStep = *step;
+  reporting.TakeWarnings();
+  const GenerationResult result = RunGeneration(inputs, reporting);
+  if (result.inputOk) ShowWarnings();
+  reporting.TakeWarnings();
   return 0;
+}
+
+void CMainDlg::ShowWarnings() {
+  const std::vector<std::string> warnings = reporting.TakeWarnings();
+  if (warnings.empty()) return;
+  std::string text = reporting.LoadText(Message::DesignWarnings);
+  for (const std::string& warning : warnings) text += "\n" + warning;
+  reporting.ShowBox(BoxKind::Information, text, reporting.GetTitle());
 }
 
 LRESULT CMainDlg::OnBrowse() {
@@ -118,6 +201,13 @@ LRESULT CMainDlg::OnBrowse() {
   EnableWindow(geoCheck, TRUE);
   SetChecked(axesCheck, !PathExists(std::filesystem::path(axesPath)));
   SetChecked(geoCheck, !PathExists(std::filesystem::path(geoPath)));
+  // Each further output keeps the user's choice unless its file exists.
+  for (size_t i = 0; i < kFurtherCount; ++i) {
+    furtherPaths[i] = kFurther[i].pathFor(std::filesystem::path(inputPath)).wstring();
+    EnableWindow(furtherChecks[i], TRUE);
+    if (PathExists(std::filesystem::path(furtherPaths[i]))) SetChecked(furtherChecks[i], false);
+  }
+  EnableWindow(stepEdit, TRUE);
   UpdateGenerateButton();
   return 0;
 }
@@ -132,6 +222,11 @@ LRESULT CMainDlg::OnGeoCheck() {
   return 0;
 }
 
+LRESULT CMainDlg::OnFurtherCheck(size_t index) {
+  OnOutputCheck(furtherChecks[index], furtherPaths[index]);
+  return 0;
+}
+
 void CMainDlg::OnOutputCheck(HWND check, const std::wstring& path) {
   if (IsChecked(check) && PathExists(std::filesystem::path(path))) {
     const std::string text =
@@ -143,5 +238,7 @@ void CMainDlg::OnOutputCheck(HWND check, const std::wstring& path) {
 }
 
 void CMainDlg::UpdateGenerateButton() {
-  EnableWindow(generateButton, IsChecked(axesCheck) || IsChecked(geoCheck));
+  bool any = IsChecked(axesCheck) || IsChecked(geoCheck);
+  for (HWND check : furtherChecks) any = any || IsChecked(check);
+  EnableWindow(generateButton, any);
 }

@@ -13,6 +13,7 @@
 #include "app/messages.h"
 #include "app/win_window.h"
 #include "kit/text.h"
+#include "kit/window.h"
 #include "res/resource.h"
 
 namespace {
@@ -178,8 +179,9 @@ TEST(Resources, MainDialogTemplate) {
   EXPECT_EQ(dialog.style, static_cast<DWORD>(DS_SETFONT | DS_FIXEDSYS | DS_MODALFRAME | WS_CAPTION |
                                              WS_SYSMENU | WS_MINIMIZEBOX));
   EXPECT_EQ(dialog.exStyle, static_cast<DWORD>(WS_EX_STATICEDGE));
+  // The same width as ever; taller by the further outputs' group.
   EXPECT_EQ(dialog.cx, 279);
-  EXPECT_EQ(dialog.cy, 135);
+  EXPECT_EQ(dialog.cy, 237);
   EXPECT_EQ(dialog.title, "Velmaro");
   EXPECT_EQ(dialog.font, "MS Shell Dlg");
   EXPECT_EQ(dialog.pointSize, 8);
@@ -189,6 +191,8 @@ TEST(Resources, MainDialogTemplate) {
   const DWORD edit = kChild | ES_LEFT | ES_AUTOHSCROLL | ES_READONLY | WS_TABSTOP;
   const DWORD editEx = WS_EX_STATICEDGE | WS_EX_TRANSPARENT;
   const DWORD check = kChild | BS_AUTOCHECKBOX | WS_TABSTOP;
+  const DWORD stepEdit = kChild | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+  // The first 13 exactly as they were, then the further outputs.
   ExpectControls(dialog, {
       {IDOK, kButton, "生成", 222, 53, 50, 14, defButton, 0},
       {IDCANCEL, kButton, "关闭", 222, 81, 50, 14, button, 0},
@@ -203,6 +207,15 @@ TEST(Resources, MainDialogTemplate) {
       {IDC_GEO_PATH, kEdit, "", 21, 104, 173, 16, edit, editEx},
       {IDC_GEO_CHECK, kButton, "", 7, 89, 12, 13, check, 0},
       {IDC_BROWSE, kButton, "浏览 ", 222, 23, 50, 14, defButton, 0},
+      {kNoId, kButton, "更多成果：", 7, 133, 265, 97, kChild | BS_GROUPBOX | WS_GROUP, 0},
+      {IDC_CURVES_CHECK, kButton, "曲线要素表 (.curves.csv)", 15, 146, 140, 10, check, 0},
+      {IDC_STATIONS_CHECK, kButton, "逐桩坐标表 (.stations.csv)", 15, 160, 140, 10, check, 0},
+      {kNoId, kStatic, "桩距(m)：", 162, 161, 40, 10, label, 0},
+      {IDC_STEP, kEdit, "20", 204, 158, 40, 14, stepEdit, 0},
+      {IDC_WORKBOOK_CHECK, kButton, "Excel 工作簿 (.xlsx)", 15, 174, 140, 10, check, 0},
+      {IDC_LANDXML_CHECK, kButton, "LandXML (.xml)", 15, 188, 140, 10, check, 0},
+      {IDC_DRAWING_CHECK, kButton, "CAD 图 (.dxf)", 15, 202, 140, 10, check, 0},
+      {IDC_PLAN_CHECK, kButton, "平面图 (.svg)", 15, 216, 140, 10, check, 0},
   });
 }
 
@@ -378,7 +391,16 @@ class CMainProbe : public CMainDlg {
  public:
   HICON bigIcon = nullptr, smallIcon = nullptr;
   std::string title;
-  bool generateEnabled = true, axesEnabled = true, geoEnabled = true;
+  bool generateEnabled = true, axesEnabled = true, geoEnabled = true, stepEnabled = true;
+  std::vector<int> furtherEnabledOrChecked;  // ids of further boxes not off and disabled
+  std::string step;
+  // Each control's id and place in the dialog's client area: as made, and
+  // as the template's dialog units give it.
+  struct Placed {
+    DWORD id;
+    RECT rect;
+  };
+  std::vector<Placed> placed, templated;
 
  protected:
   bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
@@ -391,6 +413,28 @@ class CMainProbe : public CMainDlg {
       generateEnabled = IsWindowEnabled(GetDlgItem(IDOK));
       axesEnabled = IsWindowEnabled(GetDlgItem(IDC_AXES_CHECK));
       geoEnabled = IsWindowEnabled(GetDlgItem(IDC_GEO_CHECK));
+      stepEnabled = IsWindowEnabled(GetDlgItem(IDC_STEP));
+      for (int id = IDC_CURVES_CHECK; id <= IDC_PLAN_CHECK; ++id) {
+        HWND check = GetDlgItem(id);
+        if (!check || IsWindowEnabled(check) || SendMessageW(check, BM_GETCHECK, 0, 0) != BST_UNCHECKED)
+          furtherEnabledOrChecked.push_back(id);
+      }
+      step = kit::Narrow(kit::GetWindowTextWhole(GetDlgItem(IDC_STEP)));
+      // The controls as made, in tab order, against the template.
+      for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        placed.push_back({static_cast<DWORD>(GetDlgCtrlID(child)), r});
+      }
+      for (const Control& control : ReadDialog(IDD_MAINDLG, nullptr).controls) {
+        // The dialog manager maps the position and the size each on its own.
+        RECT r{control.x, control.y, control.cx, control.cy};
+        MapDialogRect(window, &r);
+        r.right += r.left;
+        r.bottom += r.top;
+        templated.push_back({control.id & 0xFFFF, r});
+      }
       PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     }
     return handled;
@@ -407,6 +451,20 @@ TEST(MainDialog, InitialisationAndClose) {
     EXPECT_FALSE(dialog.generateEnabled);
     EXPECT_FALSE(dialog.axesEnabled);
     EXPECT_FALSE(dialog.geoEnabled);
+    EXPECT_FALSE(dialog.stepEnabled);
+    EXPECT_EQ(dialog.furtherEnabledOrChecked, std::vector<int>{});
+    EXPECT_EQ(dialog.step, "20");
+    ASSERT_EQ(dialog.placed.size(), 22u);
+    ASSERT_EQ(dialog.templated.size(), 22u);
+    for (size_t i = 0; i < dialog.placed.size(); ++i) {
+      SCOPED_TRACE("control " + std::to_string(i));
+      const RECT &got = dialog.placed[i].rect, &want = dialog.templated[i].rect;
+      EXPECT_EQ(dialog.placed[i].id & 0xFFFF, dialog.templated[i].id);
+      EXPECT_EQ(got.left, want.left);
+      EXPECT_EQ(got.top, want.top);
+      EXPECT_EQ(got.right, want.right);
+      EXPECT_EQ(got.bottom, want.bottom);
+    }
   }
 }
 

@@ -45,3 +45,9 @@ int CWinMainWindow::ShowBox(BoxKind kind, const std::string& text, const std::st
       return kIdOk;
   }
 }
+
+std::vector<std::string> CWinMainWindow::TakeWarnings() {
+  std::vector<std::string> told;
+  told.swap(warnings);
+  return told;
+}

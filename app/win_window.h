@@ -1,9 +1,13 @@
 // The reporting operations of the Windows program: texts from the string
-// table, the title of the main dialog, and message boxes it owns.
+// table, the title of the main dialog, message boxes it owns, and the
+// design warnings of a run.
 #ifndef VELMARO_APP_WIN_WINDOW_H
 #define VELMARO_APP_WIN_WINDOW_H
 
 #include <windows.h>
+
+#include <string>
+#include <vector>
 
 #include "app/messages.h"
 
@@ -14,9 +18,15 @@ class CWinMainWindow : public CMainWindow {
   std::string LoadText(int id) const override;
   std::string GetTitle() const override;
   int ShowBox(BoxKind kind, const std::string& text, const std::string& caption) override;
+  // The design warnings are kept until the run has shown its summary.
+  void Warn(const std::string& text) override { warnings.push_back(text); }
+
+  // The warnings told since the last call, in the order told.
+  std::vector<std::string> TakeWarnings();
 
  private:
   HWND dialog = nullptr;
+  std::vector<std::string> warnings;
 };
 
 // The style flags of each kind of box.

@@ -106,10 +106,11 @@ function(velmaro_windows_tests)
   # The end-to-end driver: starts velmaro.exe and works it through its
   # windows. A shell fixture prepares its files (and the console build's
   # outputs of every example for comparison) and cleans up after it.
-  add_executable(velmaro_driver tests/windows/driver_test.cc)
+  add_executable(velmaro_driver tests/windows/driver.cc tests/windows/driver_test.cc
+                 tests/windows/further_outputs_test.cc)
   target_link_libraries(velmaro_driver PRIVATE velmaro_app velmaro_kit velmaro_warnings
                         GTest::gtest)
-  add_dependencies(velmaro_driver velmaro)
+  add_dependencies(velmaro_driver velmaro velmaro_cli)
   set(work ${CMAKE_BINARY_DIR}/e2e)
   set(VELMARO_CONSOLE ${PROJECT_SOURCE_DIR}/build/release/velmaro CACHE FILEPATH
       "The console build whose outputs velmaro.exe must match")

@@ -15,6 +15,15 @@
 #define IDC_GEO_PATH 1003
 #define IDC_GEO_CHECK 1004
 #define IDC_BROWSE 1005
+// The further outputs' boxes, in the order the run writes them, and the
+// station step.
+#define IDC_CURVES_CHECK 1006
+#define IDC_STATIONS_CHECK 1007
+#define IDC_WORKBOOK_CHECK 1008
+#define IDC_LANDXML_CHECK 1009
+#define IDC_DRAWING_CHECK 1010
+#define IDC_PLAN_CHECK 1011
+#define IDC_STEP 1012
 // The About box's link; only the About box uses 1003.
 #define IDC_LINK 1003
 

@@ -1,0 +1,363 @@
+// End-to-end tests of the further outputs in velmaro.exe's dialog under
+// Wine: their boxes and the station step driven as a user would, and what
+// a run writes and shows compared with velmaro-cli.exe on the same input
+// with the same options.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "tests/windows/driver.h"
+
+namespace {
+
+using namespace e2e;
+
+const char* const kFurtherTexts[] = {"曲线要素表 (.curves.csv)", "逐桩坐标表 (.stations.csv)",
+                                     "Excel 工作簿 (.xlsx)",     "LandXML (.xml)",
+                                     "CAD 图 (.dxf)",            "平面图 (.svg)"};
+const wchar_t* const kFurtherSuffixes[] = {L".curves.csv", L".stations.csv", L".xlsx",
+                                           L".xml",        L".dxf",          L".svg"};
+constexpr size_t kCurves = 0, kStations = 1, kWorkbook = 2, kLandXml = 3, kDrawing = 4, kPlan = 5;
+
+// A line of one straight, 1 m long: quick to tabulate at any step.
+const char kShortLine[] = "QD 0 0\r\nZD 1 0\r\n";
+// A corner without a curve and a radius against the turn: two warnings.
+const char kWarnedLine[] = "QD 0 0\r\nJD 1000 0\r\nJD 2000 500 -300 50\r\nZD 3000 0\r\n";
+
+// A box as it was shown, read before it was closed.
+struct Shown {
+  std::string caption, text, buttons;
+};
+
+// What Generate showed: the boxes before the summary, the summary, and
+// the boxes after it.
+struct Generated {
+  std::vector<Shown> before;
+  Shown summary;
+  std::vector<Shown> after;
+  bool hasSummary = false;
+};
+
+// Clicks Generate and closes every box the run shows with OK (or Yes),
+// until none follows within a second; `shoot` names the screenshot of the
+// first box that is not the summary.
+Generated Generate(Program& program, const wchar_t* shoot = nullptr) {
+  Generated run;
+  Click(program.Item(IDOK));
+  for (DWORD wait = kWaitMs;; wait = 1000) {
+    Box box = program.WaitBox(wait);
+    if (!box.window) break;
+    const Shown shown{U8(box.caption), U8(box.text), box.Buttons()};
+    const bool isSummary = shown.text.rfind("【", 0) == 0;
+    if (isSummary) {
+      run.summary = shown;
+      run.hasSummary = true;
+    } else {
+      if (shoot && run.before.empty() && run.after.empty()) Screenshot(box.window, shoot);
+      (run.hasSummary ? run.after : run.before).push_back(shown);
+    }
+    HWND button = GetDlgItem(box.window, IDOK);
+    Click(button ? button : GetDlgItem(box.window, IDYES));
+    if (!program.WaitGone(box.window)) {
+      ADD_FAILURE() << "a box stayed open: " << shown.text;
+      break;
+    }
+  }
+  return run;
+}
+
+// Clicks a box and waits until it shows the state asked for; a question,
+// if one comes first, is answered with `answer` and its text returned.
+std::string Toggle(Program& program, HWND check, int answer = IDYES) {
+  const bool was = Checked(check);
+  Click(check);
+  std::string asked;
+  if (!was) {
+    Box question = program.WaitBox(700);
+    if (question.window) {
+      asked = U8(question.text);
+      Click(GetDlgItem(question.window, answer));
+      EXPECT_TRUE(program.WaitGone(question.window));
+      if (answer != IDYES) {
+        EXPECT_TRUE(WaitUntil([&] { return !Checked(check); }));
+        return asked;
+      }
+    }
+  }
+  EXPECT_TRUE(WaitUntil([&] { return Checked(check) != was; }));
+  return asked;
+}
+
+void SetStep(Program& program, const std::wstring& text) {
+  SendMessageTimeoutW(program.Item(kIdStep), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                      SMTO_ABORTIFHUNG, 5000, nullptr);
+}
+
+// Leaves exactly the boxes asked for ticked (none of their files exists).
+void TickOnly(Program& program, bool axes, bool geo, const std::vector<size_t>& further) {
+  auto set = [&](HWND check, bool wanted) {
+    if (Checked(check) != wanted) {
+      EXPECT_EQ(Toggle(program, check), "");
+    }
+  };
+  set(program.Item(kIdAxesCheck), axes);
+  set(program.Item(kIdGeoCheck), geo);
+  for (size_t i = 0; i < 6; ++i) {
+    bool wanted = false;
+    for (size_t j : further) wanted = wanted || j == i;
+    set(program.Item(kIdFurther[i]), wanted);
+  }
+}
+
+// velmaro-cli.exe's texts on standard error for `input`, without their
+// "velmaro: INPUT: " prefix.
+std::vector<std::string> CliTexts(const std::string& errors, const std::string& input) {
+  const std::string prefix = "velmaro: " + input + ": ";
+  std::vector<std::string> texts;
+  size_t start = 0;
+  while (start < errors.size()) {
+    size_t end = errors.find('\n', start);
+    if (end == std::string::npos) end = errors.size();
+    const std::string line = errors.substr(start, end - start);
+    if (line.rfind(prefix, 0) == 0) texts.push_back(line.substr(prefix.size()));
+    start = end + 1;
+  }
+  return texts;
+}
+
+// The environment variable set for one test (both programs inherit it).
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const wchar_t* name, const wchar_t* value) : name(name) {
+    SetEnvironmentVariableW(name, value);
+  }
+  ~ScopedEnvironment() { SetEnvironmentVariableW(name, nullptr); }
+
+ private:
+  const wchar_t* name;
+};
+
+// Before a Browse the further outputs are off and disabled; after one they
+// are enabled and off until ticked; ticking asks exactly for an existing
+// file; Generate follows every box; a second Browse keeps each choice
+// unless that output's file has appeared.
+TEST(FurtherOutputs, BoxStatesAndQuestions) {
+  const fs::path folder = CaseFolder(L"further-states");
+  const std::wstring input = (folder / L"data.txt").wstring();
+  WriteFile(input, kShortLine);
+  WriteFile(input + kFurtherSuffixes[kCurves], "earlier\r\n");
+  WriteFile(input + kFurtherSuffixes[kLandXml], "earlier\r\n");
+
+  START_PROGRAM(program);
+  std::vector<HWND> checks;
+  for (size_t i = 0; i < 6; ++i) {
+    checks.push_back(program.Item(kIdFurther[i]));
+    ASSERT_TRUE(checks[i]) << i;
+    EXPECT_EQ(U8(Text(checks[i])), kFurtherTexts[i]);
+    EXPECT_FALSE(Checked(checks[i])) << i;
+    EXPECT_FALSE(IsWindowEnabled(checks[i])) << i;
+  }
+  HWND step = program.Item(kIdStep);
+  EXPECT_EQ(U8(Text(step)), "20");
+  EXPECT_FALSE(IsWindowEnabled(step));
+  bool label = false;
+  for (HWND child = GetWindow(program.main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    label = label || U8(Text(child)) == "桩距(m)：";
+  EXPECT_TRUE(label);
+  SetStep(program, L"7.5");
+
+  ASSERT_TRUE(program.BrowseTo(input));
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_TRUE(IsWindowEnabled(checks[i])) << i;
+    EXPECT_FALSE(Checked(checks[i])) << i;
+  }
+  EXPECT_TRUE(IsWindowEnabled(step));
+  EXPECT_EQ(U8(Text(step)), "7.5");
+
+  // Each box alone enables Generate; no question for a file not there.
+  TickOnly(program, false, false, {});
+  EXPECT_FALSE(IsWindowEnabled(program.Item(IDOK)));
+  for (size_t i : {kStations, kWorkbook, kDrawing, kPlan}) {
+    SCOPED_TRACE(kFurtherTexts[i]);
+    EXPECT_EQ(Toggle(program, checks[i]), "");
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(program.Item(IDOK)) != FALSE; }));
+    EXPECT_EQ(Toggle(program, checks[i]), "");
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(program.Item(IDOK)); }));
+  }
+
+  // An existing file asks with its path: No leaves the box off, Yes on.
+  EXPECT_EQ(Toggle(program, checks[kCurves], IDNO), OverwriteText(input + L".curves.csv"));
+  EXPECT_FALSE(Checked(checks[kCurves]));
+  EXPECT_FALSE(IsWindowEnabled(program.Item(IDOK)));
+  EXPECT_EQ(Toggle(program, checks[kLandXml], IDYES), OverwriteText(input + L".xml"));
+  EXPECT_TRUE(Checked(checks[kLandXml]));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(program.Item(IDOK)) != FALSE; }));
+  EXPECT_EQ(ReadFile(input + L".xml"), "earlier\r\n");
+
+  // Browse again once the drawing's file has appeared: the stations stay
+  // ticked, the drawing goes off, the LandXML box too; nothing is asked.
+  EXPECT_EQ(Toggle(program, checks[kStations]), "");
+  EXPECT_EQ(Toggle(program, checks[kDrawing]), "");
+  WriteFile(input + L".dxf", "earlier\r\n");
+  ASSERT_TRUE(program.Browse(input));
+  EXPECT_TRUE(WaitUntil([&] { return !Checked(checks[kDrawing]); }));
+  EXPECT_EQ(program.WaitBox(500).window, nullptr);
+  const bool expected[] = {false, true, false, false, false, false};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(Checked(checks[i]), expected[i]) << kFurtherTexts[i];
+  EXPECT_TRUE(IsWindowEnabled(program.Item(IDOK)));
+}
+
+// All eight outputs from the dialog are the bytes velmaro-cli.exe writes
+// with the same options, the LandXML time stamp from SOURCE_DATE_EPOCH.
+TEST(FurtherOutputs, EveryFileMatchesTheCli) {
+  const ScopedEnvironment epoch(L"SOURCE_DATE_EPOCH", L"1766275200");
+  const fs::path dialog = CaseFolder(L"further-all\\dialog"), cli = CaseFolder(L"further-all\\cli");
+  const std::wstring name = L"方案一.txt";
+  for (const fs::path& folder : {dialog, cli})
+    fs::copy_file(Work(L"examples\\windows\\alignment.txt"), folder / name);
+  const CliRun reference =
+      RunCli(cli, L"--curves --stations=25 --xlsx --landxml --dxf --plan " + name);
+  EXPECT_EQ(reference.status, 0) << reference.errors;
+
+  START_PROGRAM(program);
+  const std::wstring input = (dialog / name).wstring();
+  ASSERT_TRUE(program.BrowseTo(input));
+  TickOnly(program, true, true, {0, 1, 2, 3, 4, 5});
+  SetStep(program, L"25");
+  Screenshot(program.main, L"main-dialog-further.png");
+  const Generated run = Generate(program);
+  ASSERT_TRUE(run.hasSummary);
+  std::vector<std::wstring> paths = {input + L".axes", input + L".geo"};
+  for (const wchar_t* suffix : kFurtherSuffixes) paths.push_back(input + suffix);
+  EXPECT_EQ(run.summary.text, SummaryText(8, paths, 0, {}));
+  EXPECT_EQ(run.before.size(), 0u);
+  EXPECT_EQ(run.after.size(), 0u) << "the example has no design warnings";
+
+  for (const std::wstring& path : paths) {
+    const std::wstring suffix = path.substr(input.size());
+    SCOPED_TRACE(U8(suffix));
+    const std::string mine = ReadFile(path);
+    EXPECT_FALSE(mine.empty());
+    EXPECT_TRUE(mine == ReadFile(cli / (name + suffix))) << "differs from velmaro-cli.exe's";
+  }
+  EXPECT_NE(ReadFile(input + L".xml").find("2025-12-21"), std::string::npos);
+}
+
+// After the summary, one information box lists the design warnings, when a
+// table is among the outputs; the warnings are velmaro-cli.exe's.
+TEST(FurtherOutputs, DesignWarningsFollowTheSummary) {
+  const fs::path cli = CaseFolder(L"warnings-cli");
+  WriteFile(cli / L"line.txt", kWarnedLine);
+  const std::vector<std::string> warnings =
+      CliTexts(RunCli(cli, L"--curves line.txt").errors, "line.txt");
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0].rfind("JD1: ", 0), 0u) << warnings[0];
+  std::string listed = CatalogueText(125);
+  for (const std::string& warning : warnings) listed += "\n" + warning;
+
+  const struct {
+    const wchar_t* folder;
+    std::vector<size_t> ticked;
+    bool box;
+  } cases[] = {
+      {L"warnings-curves", {kCurves}, true},
+      {L"warnings-stations", {kStations}, true},
+      {L"warnings-workbook", {kWorkbook}, true},
+      {L"warnings-no-table", {kLandXml, kPlan}, false},
+  };
+  START_PROGRAM(program);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.folder));
+    const std::wstring input = (CaseFolder(c.folder) / L"line.txt").wstring();
+    WriteFile(input, kWarnedLine);
+    ASSERT_TRUE(program.BrowseTo(input));
+    TickOnly(program, true, false, c.ticked);
+    const Generated run = Generate(program, c.box ? L"warnings-box.png" : nullptr);
+    ASSERT_TRUE(run.hasSummary);
+    if (!c.box) {
+      EXPECT_EQ(run.after.size(), 0u);
+      continue;
+    }
+    ASSERT_EQ(run.after.size(), 1u);
+    EXPECT_EQ(run.after[0].text, listed);
+    EXPECT_EQ(run.after[0].caption, "Velmaro");
+    EXPECT_EQ(run.after[0].buttons, "OK");
+  }
+}
+
+// A step that is empty, not a number or below 0.001 shows one box naming
+// it and writes nothing; 0.001 itself, with blanks or a plus sign too, is a
+// step like any other.
+TEST(FurtherOutputs, BadStepShowsItsBoxAndWritesNothing) {
+  const fs::path folder = CaseFolder(L"bad-step");
+  const std::wstring input = (folder / L"line.txt").wstring();
+  WriteFile(input, kShortLine);
+  START_PROGRAM(program);
+  ASSERT_TRUE(program.BrowseTo(input));
+  TickOnly(program, true, true, {kStations, kLandXml});
+  for (const wchar_t* step : {L"", L"  ", L"abc", L"20m", L"0.0009", L"-20", L"1e-20", L"nan"}) {
+    SCOPED_TRACE("step \"" + U8(step) + "\"");
+    SetStep(program, step);
+    const Generated run = Generate(program, *step ? nullptr : L"bad-step-box.png");
+    EXPECT_FALSE(run.hasSummary);
+    ASSERT_EQ(run.before.size(), 1u);
+    EXPECT_EQ(run.before[0].text, Format(CatalogueText(124), {U8(step)}));
+    EXPECT_EQ(run.before[0].caption, "Velmaro");
+    EXPECT_EQ(run.before[0].buttons, "OK");
+    for (const wchar_t* suffix : {L".axes", L".geo", L".stations.csv", L".xml"})
+      EXPECT_FALSE(fs::exists(input + suffix)) << U8(suffix);
+  }
+
+  const fs::path cli = CaseFolder(L"bad-step-cli");
+  WriteFile(cli / L"line.txt", kShortLine);
+  EXPECT_EQ(RunCli(cli, L"--no-axes --no-geo --stations=0.001 line.txt").status, 0);
+  for (const wchar_t* step : {L"0.001", L" +0.001 "}) {
+    SCOPED_TRACE("step \"" + U8(step) + "\"");
+    fs::remove(input + L".stations.csv");
+    SetStep(program, step);
+    const Generated run = Generate(program);
+    ASSERT_TRUE(run.hasSummary);
+    EXPECT_EQ(run.before.size(), 0u);
+    EXPECT_TRUE(ReadFile(input + L".stations.csv") == ReadFile(cli / L"line.txt.stations.csv"));
+  }
+}
+
+// An output that cannot be written is listed as failed with the others
+// written; the reasons shown are those velmaro-cli.exe gives.
+TEST(FurtherOutputs, FailingOutputIsListedAsFailed) {
+  const fs::path dialog = CaseFolder(L"failing\\dialog"), cli = CaseFolder(L"failing\\cli");
+  for (const fs::path& folder : {dialog, cli}) {
+    fs::copy_file(Work(L"examples\\windows\\alignment.txt"), folder / L"a.txt");
+    fs::create_directory(folder / L"a.txt.xml");  // in the way of the LandXML file
+  }
+  const CliRun reference = RunCli(cli, L"--overwrite --curves --landxml --plan a.txt");
+  EXPECT_EQ(reference.status, 3);
+
+  START_PROGRAM(program);
+  const std::wstring input = (dialog / L"a.txt").wstring();
+  ASSERT_TRUE(program.BrowseTo(input));
+  EXPECT_FALSE(Checked(program.Item(kIdFurther[kLandXml])));
+  TickOnly(program, true, true, {kCurves, kPlan});
+  EXPECT_EQ(Toggle(program, program.Item(kIdFurther[kLandXml])), OverwriteText(input + L".xml"));
+  const Generated run = Generate(program);
+  ASSERT_TRUE(run.hasSummary);
+  const std::vector<std::wstring> written = {input + L".axes", input + L".geo",
+                                             input + L".curves.csv", input + L".svg"};
+  EXPECT_EQ(run.summary.text, SummaryText(4, written, 1, {input + L".xml"}));
+  std::vector<std::string> reasons;
+  for (const Shown& box : run.before) {
+    EXPECT_EQ(box.caption, "Velmaro");
+    EXPECT_EQ(box.buttons, "OK");
+    reasons.push_back(box.text);
+  }
+  EXPECT_EQ(reasons, CliTexts(reference.errors, "a.txt"));
+  EXPECT_EQ(run.after.size(), 0u);
+  for (const std::wstring& path : written) {
+    const std::wstring suffix = path.substr(input.size());
+    EXPECT_TRUE(ReadFile(path) == ReadFile(cli / (L"a.txt" + suffix))) << U8(suffix);
+  }
+}
+
+}  // namespace
