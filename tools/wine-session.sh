@@ -49,7 +49,7 @@ done
 [ -S "/tmp/.X11-unix/X$display" ] || { echo "wine-session: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display"
 
-if [ ! -f "$WINEPREFIX/.velmaro-ready" ]; then
+if [ ! -f "$WINEPREFIX/.velmaro-ready-2" ]; then
   echo "wine-session: making the Wine prefix $WINEPREFIX"
   rm -rf "$WINEPREFIX"
   timeout 300 wineboot -i </dev/null >/dev/null 2>&1
@@ -61,12 +61,17 @@ if [ ! -f "$WINEPREFIX/.velmaro-ready" ]; then
   done
   timeout 60 wine reg add "$nt\\FontLink\\SystemLink" /v Tahoma /t REG_MULTI_SZ \
     /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f </dev/null >/dev/null 2>&1
+  # Debian's Wine does not find its own Tahoma and Marlett: without them
+  # the title bars' buttons show as letters. The prefix gets copies.
+  for font in marlett.ttf tahoma.ttf tahomabd.ttf; do
+    [ -f "/usr/share/wine/fonts/$font" ] && cp "/usr/share/wine/fonts/$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+  done
   # One virtual desktop window, so that Wine draws the title bars that a
   # window manager would.
   timeout 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f </dev/null >/dev/null 2>&1
   timeout 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d 1024x768 /f </dev/null >/dev/null 2>&1
   timeout 60 wineserver -w
-  touch "$WINEPREFIX/.velmaro-ready"
+  touch "$WINEPREFIX/.velmaro-ready-2"
 fi
 
 # The server runs for the whole session; Wine's helper processes then do
