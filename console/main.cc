@@ -13,9 +13,8 @@
 
 #include "app/generation.h"
 #include "app/messages.h"
-#include "base/files.h"
+#include "app/version.h"
 #include "console/console_window.h"
-#include "plan/plan.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -81,18 +80,9 @@ struct Options {
   bool drawing = false;
   bool plan = false;
   std::int64_t planScale = 0;
+  bool planScaleGiven = false;
   std::vector<std::string> files;
 };
-
-// The STEP of --stations=STEP: a positive finite number of metres.
-bool ParseStep(const std::string& text, double& step) {
-  double value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
-  if (!std::isfinite(value) || !(value > 0)) return false;
-  step = value;
-  return true;
-}
 
 int UsageError(const std::string& text) {
   std::fprintf(stderr, "velmaro: %s\nTry 'velmaro --help'.\n", text.c_str());
@@ -102,19 +92,20 @@ int UsageError(const std::string& text) {
 // Whether the output at path is to be written.
 bool Wanted(const std::filesystem::path& path, const Options& options, bool interactive,
             CMainWindow& window) {
-  if (!PathExists(path)) return true;
+  if (!OutputExists(path)) return true;
   if (options.overwrite) return true;
   if (interactive) {
-    std::string text = Format(window.LoadText(Message::Overwrite), {PathText(path)});
+    std::string text = Format(window.LoadText(Message::Overwrite), {ShownPath(path)});
     return window.ShowBox(BoxKind::Question, text, window.GetTitle()) == kIdYes;
   }
   std::fprintf(stderr, "Velmaro: %s exists and is left alone (--overwrite writes it)\n",
-               PathText(path).c_str());
+               ShownPath(path).c_str());
   return false;
 }
 
 // The program's arguments as UTF-8 texts, after the program's name.
 int Main(const std::vector<std::string>& args) {
+  CConsoleWindow window(stdout, stderr, stdin);
   Options options;
   bool endOfOptions = false;
   for (const std::string& argument : args) {
@@ -133,8 +124,8 @@ int Main(const std::vector<std::string>& args) {
       } else if (std::strcmp(arg, "--stations") == 0) {
         options.stations = true;
       } else if (std::strncmp(arg, "--stations=", 11) == 0) {
-        if (!ParseStep(arg + 11, options.stationStep))
-          return UsageError("the station step must be a positive number of metres: " + argument);
+        if (const std::optional<Error> error = StationStepFromText(arg + 11, options.stationStep))
+          return UsageError(ErrorText(window, *error));
         options.stations = true;
       } else if (std::strcmp(arg, "--xlsx") == 0) {
         options.workbook = true;
@@ -145,14 +136,15 @@ int Main(const std::vector<std::string>& args) {
       } else if (std::strcmp(arg, "--plan") == 0) {
         options.plan = true;
       } else if (std::strncmp(arg, "--plan-scale=", 13) == 0) {
-        const std::optional<std::int64_t> scale = ParsePlanScale(arg + 13);
+        const std::optional<std::int64_t> scale = PlanScaleFromText(arg + 13);
         if (!scale) return UsageError("the plan scale must be 1:N with N a positive whole number: " + argument);
         options.planScale = *scale;
+        options.planScaleGiven = true;
       } else if (std::strcmp(arg, "--help") == 0) {
         std::fputs(kUsage, stdout);
         return 0;
       } else if (std::strcmp(arg, "--version") == 0) {
-        std::puts("Velmaro v1.0");
+        std::puts(VELMARO_NAME_AND_VERSION);
         return 0;
       } else {
         std::fprintf(stderr, "velmaro: unknown option %s\nTry 'velmaro --help'.\n", arg);
@@ -162,9 +154,12 @@ int Main(const std::vector<std::string>& args) {
       options.files.push_back(arg);
     }
   }
-  if (options.files.empty()) {
-    std::fputs("velmaro: no input file given\nTry 'velmaro --help'.\n", stderr);
-    return 2;
+  if (options.files.empty()) return UsageError("no input file given");
+  if (options.planScaleGiven && !options.plan) return UsageError("--plan-scale needs --plan");
+  if (options.landXml || options.workbook || options.drawing) {
+    if (const std::optional<std::string> epoch = MalformedSourceDateEpoch())
+      return UsageError("SOURCE_DATE_EPOCH must be a whole number of seconds since 1970 (at most "
+                        "253402300799): " + *epoch);
   }
 
 #ifdef _WIN32
@@ -175,7 +170,6 @@ int Main(const std::vector<std::string>& args) {
   std::signal(SIGXFSZ, SIG_IGN);
   const bool interactive = isatty(STDIN_FILENO) != 0;
 #endif
-  CConsoleWindow window(stdout, stderr, stdin);
   bool inputFailed = false, outputFailed = false;
   for (const std::string& file : options.files) {
     GenerationInputs inputs;
@@ -198,7 +192,7 @@ int Main(const std::vector<std::string>& args) {
     inputs.planPath = PlanPathFor(inputs.inputPath);
     inputs.planWanted = options.plan && Wanted(inputs.planPath, options, interactive, window);
     inputs.planScale = options.planScale;
-    window.SetInput(file);
+    window.SetInput(ShownPath(inputs.inputPath));
     GenerationResult result = RunGeneration(inputs, window);
     if (!result.inputOk) inputFailed = true;
     if (result.failureCount > 0) outputFailed = true;
