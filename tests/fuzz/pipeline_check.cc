@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "app/generation.h"
@@ -13,6 +11,7 @@
 #include "app/alignment.h"
 #include "base/files.h"
 #include "tests/fuzz/output_checks.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -38,18 +37,6 @@ class BoxRecorder : public CMainWindow {
 
   std::vector<Box> boxes;
 };
-
-bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The number standing at text[pos...] followed by suffix, when text is
 // exactly prefix, digits, suffix.
@@ -256,21 +243,21 @@ std::string CheckFurtherOutputs(const GenerationInputs& inputs, const std::vecto
                                 size_t elements) {
   CsvRows curves, stations;
   std::string fault;
-  if (written[2] && !(fault = CheckCsv(ReadFile(inputs.curvesPath), curves)).empty()) return "curve table: " + fault;
-  if (written[3] && !(fault = CheckCsv(ReadFile(inputs.stationsPath), stations)).empty())
+  if (written[2] && !(fault = CheckCsv(ReadBytes(inputs.curvesPath), curves)).empty()) return "curve table: " + fault;
+  if (written[3] && !(fault = CheckCsv(ReadBytes(inputs.stationsPath), stations)).empty())
     return "station table: " + fault;
-  const std::string landXml = written[4] ? ReadFile(inputs.landXmlPath) : std::string();
+  const std::string landXml = written[4] ? ReadBytes(inputs.landXmlPath) : std::string();
   if (written[4]) {
     if (!(fault = CheckFinite(WithoutInfiniteRadii(landXml))).empty() || !(fault = CheckXml(landXml, true)).empty())
       return "LandXML: " + fault;
   }
   if (written[5]) {
-    const std::string svg = ReadFile(inputs.planPath);
+    const std::string svg = ReadBytes(inputs.planPath);
     if (!(fault = CheckFinite(svg)).empty() || !(fault = CheckXml(svg, false)).empty()) return "plan: " + fault;
   }
   if (!(fault = CheckStations(curves, stations)).empty()) return fault;
   if (!written[2] || !written[3] || !written[4]) return "";
-  return CheckLengths(AxesLength(ReadFile(inputs.axesPath)), elements, curves, stations,
+  return CheckLengths(AxesLength(ReadBytes(inputs.axesPath)), elements, curves, stations,
                       LandXmlLength(landXml));
 }
 
@@ -311,7 +298,7 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
     // stays quick.
     const std::filesystem::path probe = workDir / "length.axes";
     if (!document.WriteAxes(probe)) return "the axes file of the stages cannot be written";
-    inputs.stationStep = std::max(20.0, AxesLength(ReadFile(probe)) / 500);
+    inputs.stationStep = std::max(20.0, AxesLength(ReadBytes(probe)) / 500);
   }
 
   // The generation run itself.
@@ -328,7 +315,7 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
     std::string fault = CheckErrorText(box.text, document, inputs.inputPath, physicalLines);
     if (!fault.empty()) return fault;
     for (const Output& output : outputs)
-      if (ReadFile(output.path) != kPlaceholder) return PathText(output.path) + " changed after an error";
+      if (ReadBytes(output.path) != kPlaceholder) return PathText(output.path) + " changed after an error";
     return "";
   }
 
@@ -339,7 +326,7 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
   std::string writtenList, failedList;
   int failures = 0;
   for (const Output& output : outputs) {
-    const bool ok = ReadFile(output.path) != kPlaceholder;
+    const bool ok = ReadBytes(output.path) != kPlaceholder;
     if (!ok && !output.mayFail) return PathText(output.path) + " was not written";
     written.push_back(ok);
     (ok ? writtenList : failedList) += "\n>" + PathText(output.path);
@@ -354,9 +341,9 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
   const std::string summary = Format(CatalogueText(111), {static_cast<int>(outputs.size()) - failures, writtenList,
                                                           failures, failedList});
   if (box.text != summary) return "unexpected summary: " + box.text;
-  std::string fault = CheckAxes(ReadFile(inputs.axesPath), document.elements.size());
+  std::string fault = CheckAxes(ReadBytes(inputs.axesPath), document.elements.size());
   if (!fault.empty()) return "axes file: " + fault;
-  fault = CheckGeopak(ReadFile(inputs.geoPath), PieceCount(document));
+  fault = CheckGeopak(ReadBytes(inputs.geoPath), PieceCount(document));
   if (!fault.empty()) return "Geopak file: " + fault;
   return CheckFurtherOutputs(inputs, written, document.elements.size());
 }
