@@ -92,6 +92,23 @@ group_usage() {
     grep -q -- "$word" "$work/.out" || fail "--help does not explain $word"
   done
 
+  # One keyword table: --help, docs/input-format.txt and the README give
+  # each keyword the same values.
+  local root row keys values first
+  root=$(dirname "$examples")
+  for row in "QD ZD SE|x y" "JD IP|x y [R [L1 [L2]]]" "JDA IPA|x y [R [A1 [A2]]]" \
+             "CE|x y [R [L1 [L2]]]" "CEA|x y [R [A1 [A2]]]"; do
+    keys=${row%%|*}
+    values=${row#*|}
+    first=${keys%% *}
+    tr -s ' ' <"$work/.out" | grep -q -F -- " ${keys// /|} $values " ||
+      fail "--help does not give $keys the values $values"
+    tr -s ' ' <"$root/docs/input-format.txt" | grep -q -F -- " $first $values " ||
+      fail "docs/input-format.txt does not give $first the values $values"
+    grep -qF -- "| \`${keys// /\`, \`}\` | $values |" "$root/README.md" ||
+      fail "README.md does not give $keys the values $values"
+  done
+
   local args
   for args in "" "--bogus in.txt" "--overwrite" "-- " \
               "--plan-scale=2000 --plan a.txt" "--plan-scale=1:0 --plan a.txt" "--plan-scale=1:x --plan a.txt"; do
@@ -385,6 +402,11 @@ group_handover() {
   grep -q '^交点号,' <(tail -c +4 a.txt.curves.csv) || fail "a.txt.curves.csv: no header row"
   grep -q 'K0+025.000' a.txt.stations.csv || fail "a.txt.stations.csv: no station at 25 m"
   grep -q '<LandXML' a.txt.xml || fail "a.txt.xml is no LandXML file"
+  # One version: the one --version shows.
+  local version
+  version=$("$velmaro" --version)
+  grep -qF "<Application name=\"Velmaro\" version=\"${version#Velmaro v}\"/>" a.txt.xml ||
+    fail "a.txt.xml does not carry the version of --version ($version)"
   grep -q '<svg' a.txt.svg || fail "a.txt.svg is no SVG file"
   # Every warning line has the program's form.
   if grep -v '^velmaro: a\.txt: \(QD\|ZD\|JD[0-9]*\): ' "$work/.err" | grep -q .; then
