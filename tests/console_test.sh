@@ -109,19 +109,24 @@ group_usage() {
       fail "README.md does not give $keys the values $values"
   done
 
-  local args
-  for args in "" "--bogus in.txt" "--overwrite" "-- " \
-              "--plan-scale=2000 --plan a.txt" "--plan-scale=1:0 --plan a.txt" "--plan-scale=1:x --plan a.txt"; do
+  # Usage errors with their exact texts.
+  local try=$'\n'"Try 'velmaro --help'."$'\n' step row args text
+  local scale="the plan scale must be 1:N with N a positive whole number"
+  for row in "|no input file given" "--bogus in.txt|unknown option --bogus" "--overwrite|no input file given" \
+             "--|no input file given" "--plan-scale=2000 --plan a.txt|$scale: --plan-scale=2000" \
+             "--plan-scale=1:0 --plan a.txt|$scale: --plan-scale=1:0" \
+             "--plan-scale=1:x --plan a.txt|$scale: --plan-scale=1:x"; do
+    args=${row%%|*}
+    text=${row#*|}
     # shellcheck disable=SC2086
     run $args
     expect_status "usage error '$args'" 2
     expect_stream "usage error '$args'" out ""
-    [ -s "$work/.err" ] || fail "usage error '$args': nothing on stderr"
+    expect_stream "usage error '$args'" err "velmaro: $text$try"
   done
 
-  # Usage errors with their exact texts. A step below 1 mm is refused at
-  # once (a step of 1e-20 m used to loop for ever).
-  local try=$'\n'"Try 'velmaro --help'."$'\n' step
+  # A step below 1 mm is refused at once (a step of 1e-20 m used to loop
+  # for ever).
   for step in 0 -5 inf nan 20m "" 0.0009 1e-20 ++20 +-20 0x10; do
     SECONDS=0
     run "--stations=$step" a.txt
@@ -239,9 +244,9 @@ group_outputs() {
   run a.txt
   expect_status "existing outputs" 0
   expect_stream "existing outputs" out "$(summary 0 "" 0 "")"$'\n'
-  if ! grep -q 'a.txt.axes' "$work/.err" || ! grep -q 'a.txt.geo' "$work/.err"; then
-    fail "existing outputs: stderr does not name the files left alone"
-  fi
+  expect_stream "existing outputs" err "Velmaro: a.txt.axes exists and is left alone (--overwrite writes it)
+Velmaro: a.txt.geo exists and is left alone (--overwrite writes it)
+"
   expect_file_text "existing outputs" a.txt.axes old-axes
   expect_file_text "existing outputs" a.txt.geo old-geo
 
@@ -293,11 +298,9 @@ group_outputs() {
   expect_status "line break in a name" 0
   expect_stream "line break in a name" out \
     "$(summary 2 "\$'n\\nl.txt.axes' \$'n\\nl.txt.curves.csv'" 0 "")"$'\n'
-  grep -q "^Velmaro: \$'n\\\\nl.txt.geo' exists and is left alone" "$work/.err" ||
-    fail "line break in a name: the note on the output left alone is '$(head -n 1 "$work/.err")'"
-  grep -q "^velmaro: \$'n\\\\nl.txt': JD1: " "$work/.err" ||
-    fail "line break in a name: the warning is not on one line: '$(cat "$work/.err")'"
-  [ "$(wc -l <"$work/.err")" -eq 2 ] || fail "line break in a name: stderr has $(wc -l <"$work/.err") lines"
+  expect_stream "line break in a name" err "Velmaro: \$'n\\nl.txt.geo' exists and is left alone (--overwrite writes it)
+velmaro: \$'n\\nl.txt': JD1: $(sed -n 3p $'n\nl.txt.curves.csv' | cut -d, -f24 | tr -d '\r')
+"
 
   run "$PWD/线路/方案二.txt"
   expect_status "missing non-ASCII path" 1
