@@ -11,32 +11,12 @@
 #include "app/alignment.h"
 #include "base/files.h"
 #include "tests/fuzz/output_checks.h"
+#include "tests/recording_window.h"
 #include "tests/test_support.h"
 
 namespace {
 
 const char kPlaceholder[] = "placeholder: must survive every failed run\r\n";
-
-struct Box {
-  BoxKind kind;
-  std::string text;
-};
-
-// Stands in for the main window and records every box.
-class BoxRecorder : public CMainWindow {
- public:
-  BoxRecorder() = default;
-  BoxRecorder(const BoxRecorder&) = delete;
-  BoxRecorder& operator=(const BoxRecorder&) = delete;
-
-  std::string GetTitle() const override { return "Velmaro"; }
-  int ShowBox(BoxKind kind, const std::string& text, const std::string&) override {
-    boxes.push_back({kind, text});
-    return kind == BoxKind::Question ? kIdNo : kIdOk;
-  }
-
-  std::vector<Box> boxes;
-};
 
 // The number standing at text[pos...] followed by suffix, when text is
 // exactly prefix, digits, suffix.
@@ -286,10 +266,11 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
 
   // The document stages alone, to learn the element list the files must
   // match.
-  BoxRecorder stages;
+  RecordingWindow stages;
+  stages.answer = kIdNo;
   CAlignment document(stages);
   const bool built = document.Load(inputs.inputPath) && document.FitCurves() && document.BuildElements();
-  const std::vector<Box> stageBoxes = stages.boxes;
+  const std::vector<RecordedBox> stageBoxes = stages.boxes;
   if (built != stageBoxes.empty())
     return built ? "a stage that succeeded showed a box" : "a stage failed without a box";
   if (stageBoxes.size() > 1) return "the stages showed more than one box";
@@ -302,10 +283,11 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
   }
 
   // The generation run itself.
-  BoxRecorder recorder;
+  RecordingWindow recorder;
+  recorder.answer = kIdNo;
   const GenerationResult result = RunGeneration(inputs, recorder);
   if (recorder.boxes.empty()) return "the run showed no box";
-  const Box& box = recorder.boxes.back();
+  const RecordedBox& box = recorder.boxes.back();
 
   if (!built) {
     if (recorder.boxes.size() != 1) return "the run showed " + std::to_string(recorder.boxes.size()) + " boxes";
