@@ -1,9 +1,8 @@
 #include "app/alignment.h"
 
-#include "app/version.h"
-
 #include <new>
 
+#include "app/version.h"
 #include "base/files.h"
 #include "geometry/fitting.h"
 #include "geometry/tangents.h"

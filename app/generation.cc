@@ -1,10 +1,9 @@
 #include "app/generation.h"
 
-#include <functional>
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "app/alignment.h"
 #include "base/files.h"
