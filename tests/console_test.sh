@@ -447,7 +447,8 @@ group_output_errors() {
     exit 77
   fi
   local reason
-  reason=$(sed -n 's/^velmaro: a\.txt\.svg: 按1:500的比例，线路平面图（[0-9.]* mm × [0-9.]* mm）超出A3图幅的绘图区（[0-9.]* mm × [0-9.]* mm）；能绘入的最大比例为\(1:[0-9]*\)$/\1/p' "$work/.err")
+  local size='[0-9][0-9.,]* mm × [0-9][0-9.,]* mm'
+  reason=$(sed -n "s/^velmaro: a\\.txt\\.svg: 按1:500的比例，线路平面图（$size）超出A3图幅的绘图区（$size）；能绘入的最大比例为\\(1:[0-9]*\\)\$/\\1/p" "$work/.err")
   [ -n "$reason" ] && [ "$(wc -l <"$work/.err")" -eq 1 ] ||
     fail "plan at 1:500: stderr is '$(cat "$work/.err")'"
   # The largest scale named is one that fits.
