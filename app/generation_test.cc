@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <new>
 
@@ -9,6 +10,7 @@
 #include "app/messages.h"
 #include "base/files.h"
 #include "output/writers.h"
+#include "tests/fixtures.h"
 #include "tests/recording_window.h"
 #include "tests/test_support.h"
 
@@ -242,4 +244,49 @@ TEST(CAlignment, AnOutputsErrorFailsThatOutputAlone) {
     EXPECT_TRUE(document.Output(svg, [&] { return WriteBytes(svg, "<svg/>\n"); }));
     EXPECT_EQ(window.boxes.size(), 1u);
   }
+}
+
+// The summary lists the outputs in one order, axes, Geopak, curves.csv,
+// stations.csv, xlsx, xml, dxf, svg, within its written and failed lists.
+TEST(RunGeneration, TheSummaryListsTheOutputsInTheirOrder) {
+  ScratchDir dir;
+  GenerationInputs inputs;
+  inputs.inputPath = dir.Write("a.txt", ReadBytes(ExamplePath()));
+  const std::vector<std::filesystem::path> order = {
+      AxesPathFor(inputs.inputPath),     GeoPathFor(inputs.inputPath),     CurvesPathFor(inputs.inputPath),
+      StationsPathFor(inputs.inputPath), WorkbookPathFor(inputs.inputPath), LandXmlPathFor(inputs.inputPath),
+      DrawingPathFor(inputs.inputPath),  PlanPathFor(inputs.inputPath)};
+  inputs.axesPath = order[0];
+  inputs.geoPath = order[1];
+  inputs.curvesPath = order[2];
+  inputs.stationsPath = order[3];
+  inputs.workbookPath = order[4];
+  inputs.landXmlPath = order[5];
+  inputs.drawingPath = order[6];
+  inputs.planPath = order[7];
+  inputs.axesWanted = inputs.geoWanted = inputs.curvesWanted = inputs.stationsWanted = true;
+  inputs.workbookWanted = inputs.landXmlWanted = inputs.drawingWanted = inputs.planWanted = true;
+  RecordingWindow window;
+  const GenerationResult result = RunGeneration(inputs, window);
+  ASSERT_FALSE(window.boxes.empty());
+  EXPECT_EQ(result.successCount + result.failureCount, 8);
+  // Each list holds its paths in the order above, and every output is in
+  // one of them.
+  const std::string& summary = window.boxes.back().text;
+  const size_t failedAt = summary.find("\n【");
+  ASSERT_NE(failedAt, std::string::npos) << summary;
+  size_t listed = 0;
+  for (const std::string& list : {summary.substr(0, failedAt), summary.substr(failedAt)}) {
+    std::vector<size_t> ranks;
+    for (size_t at = list.find("\n>"); at != std::string::npos; at = list.find("\n>", at + 2)) {
+      const std::string name = list.substr(at + 2, list.find('\n', at + 2) - at - 2);
+      size_t rank = 0;
+      while (rank < order.size() && PathText(order[rank]) != name) ++rank;
+      ASSERT_LT(rank, order.size()) << name;
+      ranks.push_back(rank);
+    }
+    EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end())) << list;
+    listed += ranks.size();
+  }
+  EXPECT_EQ(listed, order.size()) << summary;
 }
