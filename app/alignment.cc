@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/version.h"
 #include "base/files.h"
 #include "geometry/fitting.h"
 #include "geometry/tangents.h"
@@ -76,17 +77,30 @@ const CurveTable& CAlignment::Table() {
 
 namespace {
 
-// Runs a writer; running out of memory fails that output alone.
+// The Write operations run inside Output, which handles memory running out.
 template <typename Writer>
 bool Written(Writer writer) {
+  return writer();
+}
+
+}  // namespace
+
+bool CAlignment::Output(const std::filesystem::path& path, const std::function<bool()>& write) {
+  writing = ShownPath(path);
+  // Made while there is memory to make it.
+  const std::string outOfMemory = ErrorText(window, Error{Message::OutOfMemory, 0, 0, {}, {}});
   try {
-    return writer();
+    return write();
   } catch (const std::bad_alloc&) {
+    window.OutputFailed(writing, outOfMemory);
     return false;
   }
 }
 
-}  // namespace
+bool CAlignment::Failed(const Error& error) const {
+  window.OutputFailed(writing, ErrorText(window, error));
+  return false;
+}
 
 void CAlignment::ReportWarnings() {
   try {
@@ -122,8 +136,8 @@ bool CAlignment::WriteStations(const std::filesystem::path& path, double step) {
 
 bool CAlignment::WriteLandXml(const std::filesystem::path& path) const {
   return Written([&] {
-    if (elements.empty()) return false;
-    const LandXmlHeader header{PathText(loadedFrom.filename()), LandXmlTimeStamp(), "1.0"};
+    if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
+    const LandXmlHeader header{PathText(loadedFrom.filename()), LandXmlTimeStamp(), VELMARO_VERSION};
     return WriteText(path, LandXmlText(header, elements));
   });
 }

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/messages.h"
@@ -40,6 +42,16 @@ class CAlignment {
   // Tells the window each design warning of the curve element table.
   void ReportWarnings();
 
+  // Runs write, one of the Write operations above, for the output at path
+  // and tells whether it was written. An error that the operation reports
+  // through Failed, or memory running out in it (message 113), fails that
+  // output alone.
+  bool Output(const std::filesystem::path& path, const std::function<bool()>& write);
+  // Tells the window why the output that Output runs could not be written
+  // (the console: "velmaro: FILE: text" on standard error; the dialog: one
+  // error box) and returns false, for "return Failed(error);".
+  bool Failed(const Error& error) const;
+
   // Members are destroyed in reverse order: the elements first, then the table.
   std::int64_t lineCount = 0;
   std::vector<IntersectionPoint> loaded;  // the records as read
@@ -52,6 +64,7 @@ class CAlignment {
 
   CMainWindow& window;
   std::filesystem::path loadedFrom;
+  std::string writing;  // the output that Output runs, as ShownPath gives it
   std::unique_ptr<CurveTable> table;
 };
 

@@ -1,7 +1,14 @@
 #include "app/generation.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
 #include "app/alignment.h"
 #include "base/files.h"
+#include "output/landxml.h"
+#include "plan/plan.h"
 
 namespace {
 
@@ -12,6 +19,29 @@ std::filesystem::path WithSuffix(const std::filesystem::path& input, const char*
 }
 
 }  // namespace
+
+std::optional<std::int64_t> PlanScaleFromText(std::string_view text) { return ParsePlanScale(text); }
+
+std::optional<Error> StationStepFromText(const std::string& text, double& step) {
+  // from_chars reads no plus sign; one is allowed before the digits alone.
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;
+  double value = 0;
+  const auto result = std::from_chars(first, last, value);
+  if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value) || !(value >= 0.001))
+    return Error{Message::BadStationStep, 0, 0, {}, {text}};
+  step = value;
+  return std::nullopt;
+}
+
+bool OutputExists(const std::filesystem::path& path) { return PathExists(path); }
+
+std::optional<std::string> MalformedSourceDateEpoch() {
+  const char* value = std::getenv("SOURCE_DATE_EPOCH");
+  if (!value || !*value || ParseSourceDateEpoch(value)) return std::nullopt;
+  return std::string(value);
+}
 
 std::filesystem::path AxesPathFor(const std::filesystem::path& input) {
   return WithSuffix(input, ".axes");
@@ -55,21 +85,25 @@ GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& wind
   auto record = [&](bool written, const std::filesystem::path& path) {
     std::string& list = written ? successList : failureList;
     list += "\n>";
-    list += PathText(path);
+    list += ShownPath(path);
     ++(written ? result.successCount : result.failureCount);
   };
-  if (inputs.axesWanted) record(document.WriteAxes(inputs.axesPath), inputs.axesPath);
-  if (inputs.geoWanted) record(document.WriteGeopak(inputs.geoPath), inputs.geoPath);
+  auto output = [&](bool wanted, const std::filesystem::path& path, const std::function<bool()>& write) {
+    if (wanted) record(document.Output(path, write), path);
+  };
+  output(inputs.axesWanted, inputs.axesPath, [&] { return document.WriteAxes(inputs.axesPath); });
+  output(inputs.geoWanted, inputs.geoPath, [&] { return document.WriteGeopak(inputs.geoPath); });
   // The tables' warnings are told once, before the files that carry them.
   if (inputs.curvesWanted || inputs.stationsWanted || inputs.workbookWanted) document.ReportWarnings();
-  if (inputs.curvesWanted) record(document.WriteCurves(inputs.curvesPath), inputs.curvesPath);
-  if (inputs.stationsWanted)
-    record(document.WriteStations(inputs.stationsPath, inputs.stationStep), inputs.stationsPath);
-  if (inputs.workbookWanted)
-    record(document.WriteWorkbook(inputs.workbookPath, inputs.stationStep), inputs.workbookPath);
-  if (inputs.landXmlWanted) record(document.WriteLandXml(inputs.landXmlPath), inputs.landXmlPath);
-  if (inputs.drawingWanted) record(document.WriteDrawing(inputs.drawingPath), inputs.drawingPath);
-  if (inputs.planWanted) record(document.WritePlan(inputs.planPath, inputs.planScale), inputs.planPath);
+  output(inputs.curvesWanted, inputs.curvesPath, [&] { return document.WriteCurves(inputs.curvesPath); });
+  output(inputs.stationsWanted, inputs.stationsPath,
+         [&] { return document.WriteStations(inputs.stationsPath, inputs.stationStep); });
+  output(inputs.workbookWanted, inputs.workbookPath,
+         [&] { return document.WriteWorkbook(inputs.workbookPath, inputs.stationStep); });
+  output(inputs.landXmlWanted, inputs.landXmlPath, [&] { return document.WriteLandXml(inputs.landXmlPath); });
+  output(inputs.drawingWanted, inputs.drawingPath, [&] { return document.WriteDrawing(inputs.drawingPath); });
+  output(inputs.planWanted, inputs.planPath,
+         [&] { return document.WritePlan(inputs.planPath, inputs.planScale); });
   const std::string text = Format(window.LoadText(Message::Summary),
                                       {result.successCount, successList, result.failureCount, failureList});
   window.ShowBox(BoxKind::Information, text, window.GetTitle());

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/messages.h"
 
@@ -43,6 +46,21 @@ struct GenerationResult {
 
 // Runs one generation; every box goes through window.
 GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& window);
+
+// What the front ends need from the layers below.
+// The N of a plan scale typed as 1:N, a whole number from 1 to 2147483647.
+std::optional<std::int64_t> PlanScaleFromText(std::string_view text);
+// The station step typed in text: a finite number of metres, at least
+// 0.001 (the tables show three decimals), with or without a plus sign.
+// The error is message 124 with the text.
+std::optional<Error> StationStepFromText(const std::string& text, double& step);
+// Whether the output at path exists already, as a file of any kind or a
+// link, even one that leads nowhere.
+bool OutputExists(const std::filesystem::path& path);
+// The value of SOURCE_DATE_EPOCH when it is set but is not a time that the
+// outputs can be stamped with (whole seconds since 1970, up to the end of
+// the year 9999); nothing when it is unset, empty or valid.
+std::optional<std::string> MalformedSourceDateEpoch();
 
 // The output paths of an input: its whole path with a suffix.
 std::filesystem::path AxesPathFor(const std::filesystem::path& input);

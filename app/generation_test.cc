@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <new>
+
 #include "app/alignment.h"
 #include "app/messages.h"
 #include "base/files.h"
+#include "output/writers.h"
+#include "tests/fixtures.h"
 #include "tests/recording_window.h"
 #include "tests/test_support.h"
 
@@ -179,4 +185,108 @@ TEST(OutputPaths, KeepTheInputsExtension) {
   EXPECT_EQ(AxesPathFor("D:/jd/a.txt"), std::filesystem::path("D:/jd/a.txt.axes"));
   EXPECT_EQ(GeoPathFor("D:/jd/a.txt"), std::filesystem::path("D:/jd/a.txt.geo"));
   EXPECT_EQ(AxesPathFor("D:/jd/data"), std::filesystem::path("D:/jd/data.axes"));
+}
+
+TEST(ShownPath, ControlCharactersAreQuotedAsTheShellShowsThem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a.txt", "a.txt"},
+      {"线路/方案 一.txt", "线路/方案 一.txt"},
+      {"it's\\x.txt", "it's\\x.txt"},  // printable: as it is
+      {"a\nb.txt", "$'a\\nb.txt'"},
+      {"it's\na\\b\tc\r", "$'it\\'s\\na\\\\b\\tc\\r'"},
+      {"a\x01" "b\x7f\x1b", "$'a\\001b\\177\\033'"},
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(ShownPath(std::filesystem::u8path(name)), shown) << name;
+}
+
+TEST(StationStepFromText, AtLeastOneMillimetre) {
+  const std::pair<const char*, double> steps[] = {{"20", 20}, {"+20", 20}, {"0.001", 0.001}, {"1e3", 1000}};
+  for (const auto& [text, expected] : steps) {
+    double step = 0;
+    EXPECT_FALSE(StationStepFromText(text, step)) << text;
+    EXPECT_EQ(step, expected) << text;
+  }
+  RecordingWindow window;
+  for (const char* text : {"", "+", "0", "-0", "-5", "0.0009", "1e-20", "inf", "nan", "20m", "++20", "+-1", " 20"}) {
+    double step = 7;
+    const std::optional<Error> error = StationStepFromText(text, step);
+    ASSERT_TRUE(error) << text;
+    EXPECT_EQ(ErrorText(window, *error), std::string("桩距“") + text + "”无效：桩距应为不小于0.001的数（单位：m）");
+    EXPECT_EQ(step, 7) << "changed by " << text;
+  }
+}
+
+// An output's error goes to the window for that output alone: the
+// summary lists it as failed, the other outputs are written.
+TEST(CAlignment, AnOutputsErrorFailsThatOutputAlone) {
+  ScratchDir dir;
+  const std::filesystem::path xml = dir.path() / "a\nb.txt.xml", svg = dir.path() / "a.txt.svg";
+  struct Case {
+    std::function<bool(CAlignment&)> write;
+    const char* text;
+  } cases[] = {
+      {[&](CAlignment& document) { return document.WriteLandXml(xml); }, "无线元，不能生成该文件"},
+      {[](CAlignment&) -> bool { throw std::bad_alloc(); }, "内存不足，程序不能正确生成！"},
+      {[](CAlignment& document) { return document.Failed(Error{Message::PlanBadScale, 0, 0, {}, {"1:0"}}); },
+       "比例1:0无效：比例的分母应为1到2147483647的整数"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    RecordingWindow window("A title that is longer than twenty-nine characters");
+    CAlignment document(window);  // nothing loaded: no elements
+    EXPECT_FALSE(document.Output(xml, [&] { return c.write(document); }));
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].kind, BoxKind::Error);
+    EXPECT_EQ(window.boxes[0].text, c.text);
+    EXPECT_EQ(window.boxes[0].caption, "A title that is longer than t");
+    EXPECT_FALSE(std::filesystem::exists(xml));
+    // The next output of the same document is not hindered.
+    EXPECT_TRUE(document.Output(svg, [&] { return WriteBytes(svg, "<svg/>\n"); }));
+    EXPECT_EQ(window.boxes.size(), 1u);
+  }
+}
+
+// The summary lists the outputs in one order, axes, Geopak, curves.csv,
+// stations.csv, xlsx, xml, dxf, svg, within its written and failed lists.
+TEST(RunGeneration, TheSummaryListsTheOutputsInTheirOrder) {
+  ScratchDir dir;
+  GenerationInputs inputs;
+  inputs.inputPath = dir.Write("a.txt", ReadBytes(ExamplePath()));
+  const std::vector<std::filesystem::path> order = {
+      AxesPathFor(inputs.inputPath),     GeoPathFor(inputs.inputPath),     CurvesPathFor(inputs.inputPath),
+      StationsPathFor(inputs.inputPath), WorkbookPathFor(inputs.inputPath), LandXmlPathFor(inputs.inputPath),
+      DrawingPathFor(inputs.inputPath),  PlanPathFor(inputs.inputPath)};
+  inputs.axesPath = order[0];
+  inputs.geoPath = order[1];
+  inputs.curvesPath = order[2];
+  inputs.stationsPath = order[3];
+  inputs.workbookPath = order[4];
+  inputs.landXmlPath = order[5];
+  inputs.drawingPath = order[6];
+  inputs.planPath = order[7];
+  inputs.axesWanted = inputs.geoWanted = inputs.curvesWanted = inputs.stationsWanted = true;
+  inputs.workbookWanted = inputs.landXmlWanted = inputs.drawingWanted = inputs.planWanted = true;
+  RecordingWindow window;
+  const GenerationResult result = RunGeneration(inputs, window);
+  ASSERT_FALSE(window.boxes.empty());
+  EXPECT_EQ(result.successCount + result.failureCount, 8);
+  // Each list holds its paths in the order above, and every output is in
+  // one of them.
+  const std::string& summary = window.boxes.back().text;
+  const size_t failedAt = summary.find("\n【");
+  ASSERT_NE(failedAt, std::string::npos) << summary;
+  size_t listed = 0;
+  for (const std::string& list : {summary.substr(0, failedAt), summary.substr(failedAt)}) {
+    std::vector<size_t> ranks;
+    for (size_t at = list.find("\n>"); at != std::string::npos; at = list.find("\n>", at + 2)) {
+      const std::string name = list.substr(at + 2, list.find('\n', at + 2) - at - 2);
+      size_t rank = 0;
+      while (rank < order.size() && PathText(order[rank]) != name) ++rank;
+      ASSERT_LT(rank, order.size()) << name;
+      ranks.push_back(rank);
+    }
+    EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end())) << list;
+    listed += ranks.size();
+  }
+  EXPECT_EQ(listed, order.size()) << summary;
 }

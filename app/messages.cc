@@ -1,5 +1,7 @@
 #include "app/messages.h"
 
+#include "base/files.h"
+
 namespace {
 
 const CatalogueEntry kCatalogue[] = {
@@ -67,4 +69,45 @@ std::string ErrorText(const CMainWindow& window, const Error& error) {
 
 void ShowError(CMainWindow& window, const Error& error, const std::string& caption) {
   window.ShowBox(BoxKind::Error, ErrorText(window, error), caption);
+}
+
+void CMainWindow::OutputFailed(const std::string& /*file*/, const std::string& text) {
+  ShowBox(BoxKind::Error, text, ErrorCaption(*this));
+}
+
+namespace {
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+// The escape of one byte inside $'...', as bash's printf %q writes it
+// (other control characters in three octal digits).
+void AppendQuoted(std::string& out, unsigned char c) {
+  switch (c) {
+    case '\n': out += "\\n"; return;
+    case '\t': out += "\\t"; return;
+    case '\r': out += "\\r"; return;
+    case '\\': out += "\\\\"; return;
+    case '\'': out += "\\'"; return;
+  }
+  if (!IsControl(c)) {
+    out += static_cast<char>(c);
+    return;
+  }
+  out += '\\';
+  out += static_cast<char>('0' + (c >> 6));
+  out += static_cast<char>('0' + ((c >> 3) & 7));
+  out += static_cast<char>('0' + (c & 7));
+}
+
+}  // namespace
+
+std::string ShownPath(const std::filesystem::path& path) {
+  const std::string text = PathText(path);
+  bool plain = true;
+  for (char c : text) plain = plain && !IsControl(static_cast<unsigned char>(c));
+  if (plain) return text;
+  std::string out = "$'";
+  for (char c : text) AppendQuoted(out, static_cast<unsigned char>(c));
+  out += '\'';
+  return out;
 }

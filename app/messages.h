@@ -3,6 +3,7 @@
 #ifndef VELMARO_APP_MESSAGES_H
 #define VELMARO_APP_MESSAGES_H
 
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ class CMainWindow {
   // A design warning about the alignment ("JDn: text"), which stops
   // nothing; the console tells it on standard error, where there is one.
   virtual void Warn(const std::string& /*text*/) {}
+  // Why the output file (as ShownPath gives it) could not be written. The
+  // console tells it on standard error; a window shows it in one error box.
+  virtual void OutputFailed(const std::string& file, const std::string& text);
 };
 
 // The caption of the error boxes: at most the first 29 characters of the
@@ -51,6 +55,11 @@ std::string ErrorCaption(const CMainWindow& window);
 
 // The text that reports an error of the core, from the window's texts.
 std::string ErrorText(const CMainWindow& window, const Error& error);
+
+// A path as the summary and the warnings show it: its text, or, when that
+// holds a control character such as a line break, the text quoted as the
+// shell shows it ($'a\nb.txt'), so that every name stays on one line.
+std::string ShownPath(const std::filesystem::path& path);
 
 // Shows the error in an error box with the given caption.
 void ShowError(CMainWindow& window, const Error& error, const std::string& caption);

@@ -35,3 +35,8 @@ void CConsoleWindow::Warn(const std::string& text) {
   if (std::fprintf(errors, "velmaro: %s: %s\n", input.c_str(), text.c_str()) < 0 || std::fflush(errors) != 0)
     failed = true;
 }
+
+void CConsoleWindow::OutputFailed(const std::string& file, const std::string& text) {
+  if (std::fprintf(errors, "velmaro: %s: %s\n", file.c_str(), text.c_str()) < 0 || std::fflush(errors) != 0)
+    failed = true;
+}

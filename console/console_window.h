@@ -19,6 +19,8 @@ class CConsoleWindow : public CMainWindow {
   int ShowBox(BoxKind kind, const std::string& text, const std::string& caption) override;
   // "velmaro: FILE: text" on errors, FILE as SetInput gave it.
   void Warn(const std::string& text) override;
+  // "velmaro: FILE: text" on errors, FILE the output's name.
+  void OutputFailed(const std::string& file, const std::string& text) override;
   void SetInput(const std::string& name) { input = name; }
 
   // Whether a box could not be written whole to its stream.

@@ -13,9 +13,8 @@
 
 #include "app/generation.h"
 #include "app/messages.h"
-#include "base/files.h"
+#include "app/version.h"
 #include "console/console_window.h"
-#include "plan/plan.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -34,11 +33,14 @@ const char kUsage[] =
     "\n"
     "Input: one point per line, items separated by white space or commas,\n"
     "\"//\" starts a comment. Keywords (any case):\n"
-    "  SE|QD|ZD x y              start or end point\n"
-    "  JD|IP    x y [R [L1 [L2]]] corner with radius R (positive: right-hand)\n"
-    "                            and entry/exit spiral lengths L1, L2\n"
-    "  JDA|IPA  x y [R [A1 [A2]]] the same with spiral parameters A\n"
-    "  CE|CEA   x y [R [..]]      the point is the curve centre\n"
+    "  QD|ZD|SE  x y                start or end point\n"
+    "  JD|IP     x y [R [L1 [L2]]]  corner with radius R (positive: right-hand)\n"
+    "                               and entry/exit spiral lengths L1, L2\n"
+    "  JDA|IPA   x y [R [A1 [A2]]]  the same with clothoid parameters A\n"
+    "  CE        x y [R [L1 [L2]]]  the point is the curve's centre\n"
+    "  CEA       x y [R [A1 [A2]]]  the centre, with clothoid parameters\n"
+    "Everything in brackets may be left out: no R, no curve; no L1, no\n"
+    "spiral; no L2, the same as L1. A spiral length may not be negative.\n"
     "\n"
     "Options:\n"
     "  --overwrite        write an output even when its file exists\n"
@@ -49,23 +51,24 @@ const char kUsage[] =
     "                     tangents, curve lengths, external distance, the\n"
     "                     stations of the main points, warnings)\n"
     "  --stations[=STEP]  also write FILE.stations.csv, the station coordinate\n"
-    "                     table at every STEP metres (default 20) and at every\n"
-    "                     main point\n"
+    "                     table at every STEP metres (default 20, at least\n"
+    "                     0.001) and at every main point\n"
     "  --xlsx             also write FILE.xlsx, an Excel workbook with both tables\n"
     "                     (the station table at the --stations STEP)\n"
     "  --landxml          also write FILE.xml, the alignment as LandXML 1.2\n"
     "  --dxf              also write FILE.dxf, the alignment as a CAD drawing in\n"
     "                     survey coordinates\n"
     "  --plan             also write FILE.svg, a plan drawing on an A3 sheet\n"
-    "  --plan-scale=1:N   draw the plan at 1:N (default: the largest round\n"
-    "                     scale that fits)\n"
+    "  --plan-scale=1:N   draw the plan at 1:N, with --plan (default: the\n"
+    "                     largest round scale that fits)\n"
     "  --help             show this text\n"
     "  --version          show the program's version\n"
     "\n"
     "An existing output is left alone unless --overwrite is given or, on a\n"
     "terminal, the question whether to overwrite it is answered y. Every\n"
     "output replaces its file whole or not at all. The tables' design\n"
-    "warnings go to standard error as \"velmaro: FILE: JDn: text\".\n"
+    "warnings go to standard error as \"velmaro: FILE: JDn: text\", the\n"
+    "reason an output could not be written as \"velmaro: FILE: text\".\n"
     "Exit status: 0 all selected outputs written, 1 an input error,\n"
     "2 a usage error, 3 an output could not be written.\n";
 
@@ -81,18 +84,9 @@ struct Options {
   bool drawing = false;
   bool plan = false;
   std::int64_t planScale = 0;
+  bool planScaleGiven = false;
   std::vector<std::string> files;
 };
-
-// The STEP of --stations=STEP: a positive finite number of metres.
-bool ParseStep(const std::string& text, double& step) {
-  double value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
-  if (!std::isfinite(value) || !(value > 0)) return false;
-  step = value;
-  return true;
-}
 
 int UsageError(const std::string& text) {
   std::fprintf(stderr, "velmaro: %s\nTry 'velmaro --help'.\n", text.c_str());
@@ -102,19 +96,20 @@ int UsageError(const std::string& text) {
 // Whether the output at path is to be written.
 bool Wanted(const std::filesystem::path& path, const Options& options, bool interactive,
             CMainWindow& window) {
-  if (!PathExists(path)) return true;
+  if (!OutputExists(path)) return true;
   if (options.overwrite) return true;
   if (interactive) {
-    std::string text = Format(window.LoadText(Message::Overwrite), {PathText(path)});
+    std::string text = Format(window.LoadText(Message::Overwrite), {ShownPath(path)});
     return window.ShowBox(BoxKind::Question, text, window.GetTitle()) == kIdYes;
   }
   std::fprintf(stderr, "Velmaro: %s exists and is left alone (--overwrite writes it)\n",
-               PathText(path).c_str());
+               ShownPath(path).c_str());
   return false;
 }
 
 // The program's arguments as UTF-8 texts, after the program's name.
 int Main(const std::vector<std::string>& args) {
+  CConsoleWindow window(stdout, stderr, stdin);
   Options options;
   bool endOfOptions = false;
   for (const std::string& argument : args) {
@@ -133,8 +128,8 @@ int Main(const std::vector<std::string>& args) {
       } else if (std::strcmp(arg, "--stations") == 0) {
         options.stations = true;
       } else if (std::strncmp(arg, "--stations=", 11) == 0) {
-        if (!ParseStep(arg + 11, options.stationStep))
-          return UsageError("the station step must be a positive number of metres: " + argument);
+        if (const std::optional<Error> error = StationStepFromText(arg + 11, options.stationStep))
+          return UsageError(ErrorText(window, *error));
         options.stations = true;
       } else if (std::strcmp(arg, "--xlsx") == 0) {
         options.workbook = true;
@@ -145,14 +140,15 @@ int Main(const std::vector<std::string>& args) {
       } else if (std::strcmp(arg, "--plan") == 0) {
         options.plan = true;
       } else if (std::strncmp(arg, "--plan-scale=", 13) == 0) {
-        const std::optional<std::int64_t> scale = ParsePlanScale(arg + 13);
+        const std::optional<std::int64_t> scale = PlanScaleFromText(arg + 13);
         if (!scale) return UsageError("the plan scale must be 1:N with N a positive whole number: " + argument);
         options.planScale = *scale;
+        options.planScaleGiven = true;
       } else if (std::strcmp(arg, "--help") == 0) {
         std::fputs(kUsage, stdout);
         return 0;
       } else if (std::strcmp(arg, "--version") == 0) {
-        std::puts("Velmaro v1.0");
+        std::puts(VELMARO_NAME_AND_VERSION);
         return 0;
       } else {
         std::fprintf(stderr, "velmaro: unknown option %s\nTry 'velmaro --help'.\n", arg);
@@ -162,9 +158,12 @@ int Main(const std::vector<std::string>& args) {
       options.files.push_back(arg);
     }
   }
-  if (options.files.empty()) {
-    std::fputs("velmaro: no input file given\nTry 'velmaro --help'.\n", stderr);
-    return 2;
+  if (options.files.empty()) return UsageError("no input file given");
+  if (options.planScaleGiven && !options.plan) return UsageError("--plan-scale needs --plan");
+  if (options.landXml || options.workbook || options.drawing) {
+    if (const std::optional<std::string> epoch = MalformedSourceDateEpoch())
+      return UsageError("SOURCE_DATE_EPOCH must be a whole number of seconds since 1970 (at most "
+                        "253402300799): " + *epoch);
   }
 
 #ifdef _WIN32
@@ -175,7 +174,6 @@ int Main(const std::vector<std::string>& args) {
   std::signal(SIGXFSZ, SIG_IGN);
   const bool interactive = isatty(STDIN_FILENO) != 0;
 #endif
-  CConsoleWindow window(stdout, stderr, stdin);
   bool inputFailed = false, outputFailed = false;
   for (const std::string& file : options.files) {
     GenerationInputs inputs;
@@ -198,7 +196,7 @@ int Main(const std::vector<std::string>& args) {
     inputs.planPath = PlanPathFor(inputs.inputPath);
     inputs.planWanted = options.plan && Wanted(inputs.planPath, options, interactive, window);
     inputs.planScale = options.planScale;
-    window.SetInput(file);
+    window.SetInput(ShownPath(inputs.inputPath));
     GenerationResult result = RunGeneration(inputs, window);
     if (!result.inputOk) inputFailed = true;
     if (result.failureCount > 0) outputFailed = true;

@@ -168,6 +168,12 @@ void ParseLine(IntersectionPoint& record, std::string& line) {
   record.radius = -record.radius;
   if (read == LineCursor::Number::Bad || !cursor.AtEnd()) throw Message::SurplusData;
 
+  // A spiral length below zero is wrong data (a minus typed for the sense,
+  // which the radius carries); -0 is a zero. A parameters are squared into
+  // lengths below, so their sign does not matter.
+  const bool lengths = record.kind == PointKind::Intersection || record.kind == PointKind::Centre;
+  if (lengths && (record.lengthIn < 0 || record.lengthOut < 0)) throw Message::BadCoordinates;
+
   if (record.kind == PointKind::IntersectionA || record.kind == PointKind::CentreA) {
     double r = std::fabs(record.radius);
     if (r < 1e-6) {

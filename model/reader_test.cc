@@ -75,6 +75,13 @@ TEST(ParseLine, Table) {
       {"JD inf 2",                               103, 0,   0,     0,     0,       0,     0},
       {"JD 1 -",                                 103, 0,   0,     0,     0,       0,     0},
       {"JD 1 2e",                                103, 0,   0,     0,     0,       0,     0},
+      // A spiral length below zero; -0 is a zero, A parameters are squared.
+      {"JD 440233.934 3378763.137 -1200 -160",   103, 0,   0,     0,     0,       0,     0},
+      {"JD 0 0 1200 160 -80",                    103, 0,   0,     0,     0,       0,     0},
+      {"CE 0 0 300 -1e-9",                       103, 0,   0,     0,     0,       0,     0},
+      {"JD 0 0 -1200 -0 -0.0",                   kOk, 2,   0,     0,     1200,    nz,    nz},
+      {"JDA 0 0 400 -200 -100",                  kOk, 2,   0,     0,     -400,    100,   25},
+      {"CEA 0 0 -400 -200",                      kOk, 4,   0,     0,     400,     100,   100},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -147,6 +154,8 @@ TEST(ReadPoints, StopsAtTheFirstFaultyLineWithItsNumber) {
       // Only the file's very last byte may be the old end-of-file mark.
       {"QD 0 0\n\x1aZD 1 1\n", 101, 2, 1},
       {"QD 0 0\nZD 1 1\x1a\n", 105, 2, 1},
+      // A minus typed by habit for a left-hand curve.
+      {"QD 0 0\nJD 440233.934 3378763.137 -1200 -160\n", 103, 2, 1},
   };
   ScratchDir dir;
   for (const Case& c : cases) {

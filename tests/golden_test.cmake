@@ -1,8 +1,9 @@
 # Runs velmaro on a copy of one intersection-point file and compares both
 # outputs byte for byte with the expected files that stand beside the input
-# (INPUT.axes and INPUT.geo).
+# (INPUT.axes and INPUT.geo), or in the folder EXPECTED when it is given.
 #
-#   cmake -DVELMARO=<program> -DINPUT=<file> -DWORK=<folder> -P golden_test.cmake
+#   cmake -DVELMARO=<program> -DINPUT=<file> -DWORK=<folder> [-DEXPECTED=<folder>]
+#         -P golden_test.cmake
 #
 # WORK is emptied first; the outputs stay there, so that a mismatch can be
 # inspected with the diff command this script prints.
@@ -14,7 +15,11 @@ foreach(var VELMARO INPUT WORK)
 endforeach()
 
 get_filename_component(name "${INPUT}" NAME)
-get_filename_component(expected_dir "${INPUT}" DIRECTORY)
+if(DEFINED EXPECTED)
+  set(expected_dir "${EXPECTED}")
+else()
+  get_filename_component(expected_dir "${INPUT}" DIRECTORY)
+endif()
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")

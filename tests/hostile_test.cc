@@ -10,8 +10,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "app/alignment.h"
 #include "base/files.h"
 #include "tests/fuzz/pipeline_check.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -53,16 +52,6 @@ class Folder {
   fs::path path;
 };
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string AtLine(int cause, int line) {
   return "error: " + Format(CatalogueText(107), {CatalogueText(cause), line});
 }
@@ -88,8 +77,8 @@ Outcome RunOn(const fs::path& input) {
   inputs.axesPath = AxesPathFor(input);
   inputs.geoPath = GeoPathFor(input);
   inputs.axesWanted = inputs.geoWanted = true;
-  WriteBytes(inputs.axesPath, kPlaceholder);
-  WriteBytes(inputs.geoPath, kPlaceholder);
+  WriteFile(inputs.axesPath, kPlaceholder);
+  WriteFile(inputs.geoPath, kPlaceholder);
   Outcome outcome;
   Recorder recorder;
   const auto start = std::chrono::steady_clock::now();
@@ -186,7 +175,7 @@ TEST(HostileInput, EachEndsInItsMessage) {
     SCOPED_TRACE(c.name);
     Folder folder;
     const fs::path input = folder.path / "input.txt";
-    WriteBytes(input, c.bytes);
+    WriteFile(input, c.bytes);
     ExpectOutcome(RunOn(input), c.expected, input);
     // The general rules of every run, as the fuzzer checks them.
     EXPECT_EQ(CheckPipeline(c.bytes, folder.path), "");
@@ -219,8 +208,8 @@ TEST(HostileInput, ReadLikeTheirPlainForm) {
   for (const Pair& p : pairs) {
     SCOPED_TRACE(p.name);
     Folder odd, plain;
-    WriteBytes(odd.path / "input.txt", p.odd);
-    WriteBytes(plain.path / "input.txt", p.plain);
+    WriteFile(odd.path / "input.txt", p.odd);
+    WriteFile(plain.path / "input.txt", p.plain);
     const Outcome a = RunOn(odd.path / "input.txt");
     const Outcome b = RunOn(plain.path / "input.txt");
     ExpectOutcome(a, kWritten, odd.path / "input.txt");
@@ -251,10 +240,10 @@ TEST(HostileInput, InputThatCannotBeRead) {
 TEST(HostileInput, FileWithoutReadPermission) {
   Folder folder;
   const fs::path input = folder.path / "input.txt";
-  WriteBytes(input, "QD 0 0\nZD 100 0\n");
+  WriteFile(input, "QD 0 0\nZD 100 0\n");
   // The outputs exist beforehand and must stay as they are.
-  WriteBytes(AxesPathFor(input), kPlaceholder);
-  WriteBytes(GeoPathFor(input), kPlaceholder);
+  WriteFile(AxesPathFor(input), kPlaceholder);
+  WriteFile(GeoPathFor(input), kPlaceholder);
   ASSERT_EQ(chmod(input.c_str(), 0), 0);
 
   auto check = [&]() -> int {

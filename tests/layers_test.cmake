@@ -2,7 +2,7 @@
 # layers below it only. Run with -DSOURCE=<the project's root>.
 set(order base model geometry output tables plan app)
 # What each folder may include besides the layers below it.
-set(allowed_console ${order} console)
+set(allowed_console app console)
 set(allowed_kit kit)
 set(allowed_res res)
 

@@ -19,12 +19,18 @@ ScratchDir::~ScratchDir() {
 
 std::filesystem::path ScratchDir::Write(const std::string& name, const std::string& bytes) const {
   std::filesystem::path file = dir / std::filesystem::u8path(name);
-  std::ofstream out(file, std::ios::binary);
-  out << bytes;
+  WriteFile(file, bytes);
   return file;
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return static_cast<bool>(out);
 }

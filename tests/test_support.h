@@ -1,5 +1,6 @@
-// Shared fixtures of the unit tests of every layer: a scratch folder and
-// reading a file whole.
+// Shared fixtures of the unit tests of every layer: a scratch folder,
+// writing a file and reading one whole. tests/fixtures.h adds the records
+// and alignments for the layers from geometry up.
 #ifndef VELMARO_TESTS_TEST_SUPPORT_H
 #define VELMARO_TESTS_TEST_SUPPORT_H
 
@@ -20,6 +21,9 @@ class ScratchDir {
   std::filesystem::path dir;
 };
 
+// The bytes of a file, "" when it cannot be read.
 std::string ReadBytes(const std::filesystem::path& path);
+// Replaces the file's bytes; false when they could not be written.
+bool WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
 #endif

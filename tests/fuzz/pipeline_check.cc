@@ -1,8 +1,8 @@
 #include "tests/fuzz/pipeline_check.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "app/generation.h"
@@ -10,43 +10,13 @@
 #include "geometry/elements.h"
 #include "app/alignment.h"
 #include "base/files.h"
+#include "tests/fuzz/output_checks.h"
+#include "tests/recording_window.h"
+#include "tests/test_support.h"
 
 namespace {
 
 const char kPlaceholder[] = "placeholder: must survive every failed run\r\n";
-
-struct Box {
-  BoxKind kind;
-  std::string text;
-};
-
-// Stands in for the main window and records every box.
-class BoxRecorder : public CMainWindow {
- public:
-  BoxRecorder() = default;
-  BoxRecorder(const BoxRecorder&) = delete;
-  BoxRecorder& operator=(const BoxRecorder&) = delete;
-
-  std::string GetTitle() const override { return "Velmaro"; }
-  int ShowBox(BoxKind kind, const std::string& text, const std::string&) override {
-    boxes.push_back({kind, text});
-    return kind == BoxKind::Question ? kIdNo : kIdOk;
-  }
-
-  std::vector<Box> boxes;
-};
-
-bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The number standing at text[pos...] followed by suffix, when text is
 // exactly prefix, digits, suffix.
@@ -175,6 +145,102 @@ size_t PieceCount(const CAlignment& document) {
   return pieces;
 }
 
+// The outputs of a run in the summary's order, with whether each was
+// written; the ones that may fail for a line that is built are named.
+struct Output {
+  std::filesystem::path path;
+  bool mayFail;  // the plan: a line too large for any scale, say
+};
+
+// The texts an output's error box may hold: the out-of-memory text, or a
+// catalogue text from 114 up with its args filled in, up to its first
+// argument.
+bool IsOutputErrorText(const std::string& text) {
+  if (text == CatalogueText(113)) return true;
+  for (int id : {116, 118, 120}) {
+    const std::string pattern = CatalogueText(id);
+    const std::string start = pattern.substr(0, pattern.find("%s"));
+    if (text.compare(0, start.size(), start) == 0) return true;
+  }
+  return false;
+}
+
+// Stations that fall along the line: within each row of the curve table
+// the main points in order; in the station table the stations rise and
+// each station text agrees with its distance. Returns the fault or "".
+std::string CheckStations(const CsvRows& curves, const CsvRows& stations) {
+  // ZH, HY, YH, HZ, and QZ (half the curve's length after ZH, so within
+  // the entry spiral when that is the longer one) between ZH and HZ.
+  constexpr size_t kZh = 15, kHy = 16, kQz = 17, kYh = 18, kHz = 19;
+  for (const auto& row : curves) {
+    if (row.size() <= kHz || row[kZh].empty()) continue;
+    double at[kHz + 1] = {};
+    for (size_t column = kZh; column <= kHz; ++column)
+      if (!StationMetres(row[column], at[column])) return "curve table: station \"" + row[column] + "\"";
+    const double slack = 0.0005;
+    if (at[kHy] < at[kZh] - slack || at[kYh] < at[kHy] - slack || at[kHz] < at[kYh] - slack ||
+        at[kQz] < at[kZh] - slack || at[kQz] > at[kHz] + slack)
+      return "curve table: " + row[0] + "'s main points out of order";
+  }
+  double last = -HUGE_VAL, at = 0;
+  for (const auto& row : stations) {
+    if (!StationMetres(row[0], at)) return "station table: station \"" + row[0] + "\"";
+    if (at < last) return "station table: " + row[0] + " after a later station";
+    last = at;
+  }
+  return "";
+}
+
+// The total length agrees between the axes file, the two tables and
+// LandXML, each within its rounding.
+std::string CheckLengths(double axes, size_t elements, const CsvRows& curves, const CsvRows& stations,
+                         double landXml) {
+  double curvesEnd = 0, stationsEnd = 0;
+  if (curves.empty() || !StationMetres(curves.back()[3], curvesEnd)) return "curve table: no ZD station";
+  if (stations.empty() || !StationMetres(stations.back()[0], stationsEnd)) return "station table: no end";
+  const double tolerance = 0.001 + 0.0001 * static_cast<double>(elements) + std::fabs(landXml) * 1e-9;
+  for (auto [name, length] : {std::pair{"curve table", curvesEnd}, {"station table", stationsEnd},
+                              {"LandXML", landXml}}) {
+    if (!(std::fabs(length - axes) <= tolerance))
+      return std::string(name) + " ends at " + std::to_string(length) + ", the axes file at " +
+             std::to_string(axes);
+  }
+  return "";
+}
+
+// LandXML's text without the one INF it writes on purpose: the radius of a
+// spiral's end on a straight.
+std::string WithoutInfiniteRadii(std::string text) {
+  for (const char* attribute : {"radiusStart=\"INF\"", "radiusEnd=\"INF\""}) {
+    const std::string name(attribute);
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) text.erase(at, name.size());
+  }
+  return text;
+}
+
+// The further outputs' bytes, each on its own and against each other.
+std::string CheckFurtherOutputs(const GenerationInputs& inputs, const std::vector<bool>& written,
+                                size_t elements) {
+  CsvRows curves, stations;
+  std::string fault;
+  if (written[2] && !(fault = CheckCsv(ReadBytes(inputs.curvesPath), curves)).empty()) return "curve table: " + fault;
+  if (written[3] && !(fault = CheckCsv(ReadBytes(inputs.stationsPath), stations)).empty())
+    return "station table: " + fault;
+  const std::string landXml = written[4] ? ReadBytes(inputs.landXmlPath) : std::string();
+  if (written[4]) {
+    if (!(fault = CheckFinite(WithoutInfiniteRadii(landXml))).empty() || !(fault = CheckXml(landXml, true)).empty())
+      return "LandXML: " + fault;
+  }
+  if (written[5]) {
+    const std::string svg = ReadBytes(inputs.planPath);
+    if (!(fault = CheckFinite(svg)).empty() || !(fault = CheckXml(svg, false)).empty()) return "plan: " + fault;
+  }
+  if (!(fault = CheckStations(curves, stations)).empty()) return fault;
+  if (!written[2] || !written[3] || !written[4]) return "";
+  return CheckLengths(AxesLength(ReadBytes(inputs.axesPath)), elements, curves, stations,
+                      LandXmlLength(landXml));
+}
+
 }  // namespace
 
 std::string CheckPipeline(const std::string& input, const std::filesystem::path& workDir) {
@@ -182,56 +248,84 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
   inputs.inputPath = workDir / "input.txt";
   inputs.axesPath = AxesPathFor(inputs.inputPath);
   inputs.geoPath = GeoPathFor(inputs.inputPath);
-  inputs.axesWanted = true;
-  inputs.geoWanted = true;
-  if (!WriteFile(inputs.inputPath, input) || !WriteFile(inputs.axesPath, kPlaceholder) ||
-      !WriteFile(inputs.geoPath, kPlaceholder))
-    return "cannot prepare the files in " + workDir.string();
+  inputs.curvesPath = CurvesPathFor(inputs.inputPath);
+  inputs.stationsPath = StationsPathFor(inputs.inputPath);
+  inputs.landXmlPath = LandXmlPathFor(inputs.inputPath);
+  inputs.planPath = PlanPathFor(inputs.inputPath);
+  inputs.axesWanted = inputs.geoWanted = inputs.curvesWanted = inputs.stationsWanted = true;
+  inputs.landXmlWanted = inputs.planWanted = true;
+  const std::vector<Output> outputs = {{inputs.axesPath, false},    {inputs.geoPath, false},
+                                       {inputs.curvesPath, false},  {inputs.stationsPath, false},
+                                       {inputs.landXmlPath, false}, {inputs.planPath, true}};
+  if (!WriteFile(inputs.inputPath, input)) return "cannot prepare the files in " + workDir.string();
+  for (const Output& output : outputs)
+    if (!WriteFile(output.path, kPlaceholder)) return "cannot prepare the files in " + workDir.string();
   long long physicalLines = 1;
   for (char c : input)
     if (c == '\n') ++physicalLines;
 
   // The document stages alone, to learn the element list the files must
   // match.
-  BoxRecorder stages;
+  RecordingWindow stages;
+  stages.answer = kIdNo;
   CAlignment document(stages);
-  bool built = false;
-  std::vector<Box> stageBoxes;
-  {
-    built = document.Load(inputs.inputPath) && document.FitCurves() && document.BuildElements();
-    stageBoxes = stages.boxes;
-  }
+  const bool built = document.Load(inputs.inputPath) && document.FitCurves() && document.BuildElements();
+  const std::vector<RecordedBox> stageBoxes = stages.boxes;
   if (built != stageBoxes.empty())
     return built ? "a stage that succeeded showed a box" : "a stage failed without a box";
   if (stageBoxes.size() > 1) return "the stages showed more than one box";
+  if (built) {
+    // About 500 stations whatever the line's length, so that a long line
+    // stays quick.
+    const std::filesystem::path probe = workDir / "length.axes";
+    if (!document.WriteAxes(probe)) return "the axes file of the stages cannot be written";
+    inputs.stationStep = std::max(20.0, AxesLength(ReadBytes(probe)) / 500);
+  }
 
   // The generation run itself.
-  BoxRecorder recorder;
+  RecordingWindow recorder;
+  recorder.answer = kIdNo;
   const GenerationResult result = RunGeneration(inputs, recorder);
-  if (recorder.boxes.size() != 1)
-    return "the run showed " + std::to_string(recorder.boxes.size()) + " boxes";
-  const Box& box = recorder.boxes.front();
+  if (recorder.boxes.empty()) return "the run showed no box";
+  const RecordedBox& box = recorder.boxes.back();
 
   if (!built) {
+    if (recorder.boxes.size() != 1) return "the run showed " + std::to_string(recorder.boxes.size()) + " boxes";
     if (box.kind != BoxKind::Error) return "input failed but the run showed no error box";
     if (box.text != stageBoxes.front().text) return "the run and the stages disagree: " + box.text;
     if (result.inputOk) return "the run reports its input as read after an error box";
     std::string fault = CheckErrorText(box.text, document, inputs.inputPath, physicalLines);
     if (!fault.empty()) return fault;
-    if (ReadFile(inputs.axesPath) != kPlaceholder) return "the axes file changed after an error";
-    if (ReadFile(inputs.geoPath) != kPlaceholder) return "the Geopak file changed after an error";
+    for (const Output& output : outputs)
+      if (ReadBytes(output.path) != kPlaceholder) return PathText(output.path) + " changed after an error";
     return "";
   }
 
+  // One error box or none for each output, before the summary; a failed
+  // output keeps its file as it was.
   if (box.kind != BoxKind::Information) return "input was built but the run showed: " + box.text;
-  const std::string summary =
-      Format(CatalogueText(111), {2, "\n>" + PathText(inputs.axesPath) + "\n>" +
-                                             PathText(inputs.geoPath),
-                                      0, ""});
+  std::vector<bool> written;
+  std::string writtenList, failedList;
+  int failures = 0;
+  for (const Output& output : outputs) {
+    const bool ok = ReadBytes(output.path) != kPlaceholder;
+    if (!ok && !output.mayFail) return PathText(output.path) + " was not written";
+    written.push_back(ok);
+    (ok ? writtenList : failedList) += "\n>" + PathText(output.path);
+    failures += ok ? 0 : 1;
+  }
+  if (recorder.boxes.size() - 1 > static_cast<size_t>(failures))
+    return std::to_string(recorder.boxes.size() - 1) + " error boxes for " + std::to_string(failures) +
+           " failed outputs";
+  for (size_t i = 0; i + 1 < recorder.boxes.size(); ++i)
+    if (recorder.boxes[i].kind != BoxKind::Error || !IsOutputErrorText(recorder.boxes[i].text))
+      return "an output's box in no known form: " + recorder.boxes[i].text;
+  const std::string summary = Format(CatalogueText(111), {static_cast<int>(outputs.size()) - failures, writtenList,
+                                                          failures, failedList});
   if (box.text != summary) return "unexpected summary: " + box.text;
-  std::string fault = CheckAxes(ReadFile(inputs.axesPath), document.elements.size());
+  std::string fault = CheckAxes(ReadBytes(inputs.axesPath), document.elements.size());
   if (!fault.empty()) return "axes file: " + fault;
-  fault = CheckGeopak(ReadFile(inputs.geoPath), PieceCount(document));
+  fault = CheckGeopak(ReadBytes(inputs.geoPath), PieceCount(document));
   if (!fault.empty()) return "Geopak file: " + fault;
-  return "";
+  return CheckFurtherOutputs(inputs, written, document.elements.size());
 }

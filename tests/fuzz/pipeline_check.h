@@ -8,16 +8,21 @@
 #include <string>
 
 // Writes input as a file in workDir (an existing, writable folder), puts
-// placeholder files where its two outputs go, and runs the generation with
-// both outputs wanted. Returns an empty text when the run kept every rule:
-//  - it showed exactly one box: one error box in a form the catalogue
-//    allows, with the output files left byte for byte as they were; or the
-//    summary listing both outputs as written;
-//  - every written file is ASCII text with CR LF line ends and no "nan" or
-//    "inf", and has as many lines as the element list asks for: the axes
-//    file its header count on line 1 and that many rows after line 2, the
-//    Geopak file one point record per piece, an element record after each,
-//    and the last point record.
+// placeholder files where its outputs go, and runs the generation with the
+// axes and Geopak files, both tables, LandXML and the plan wanted. Returns
+// an empty text when the run kept every rule:
+//  - an input that fails shows exactly one box, an error box in a form the
+//    catalogue allows, and leaves every output file byte for byte as it was;
+//  - a built input shows one error box or none for each output and then
+//    the summary, which lists each output as written or failed; only the
+//    plan may fail, and a failed output keeps its file;
+//  - the axes and Geopak files are ASCII text with CR LF line ends and no
+//    "nan" or "inf", with as many lines as the element list asks for;
+//  - each CSV table has its byte-order mark, CR LF and the header's field
+//    count in every row; LandXML and the plan parse as XML (LandXML against
+//    the schema where ../shared has it); no output holds nan or inf;
+//  - the stations rise, and the total length agrees between the axes file,
+//    the two tables and LandXML.
 // Otherwise returns a description of the first rule that broke.
 std::string CheckPipeline(const std::string& input, const std::filesystem::path& workDir);
 

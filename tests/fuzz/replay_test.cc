@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/fuzz/pipeline_check.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -31,9 +30,7 @@ TEST(FuzzReplay, SeedsAndRegressionsKeepTheRunRules) {
   size_t replayed = 0;
   for (const char* folder : {"seeds", "regressions"}) {
     for (const auto& file : FilesIn(here / folder)) {
-      std::ifstream in(file, std::ios::binary);
-      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      EXPECT_EQ(CheckPipeline(bytes, work), "") << file;
+      EXPECT_EQ(CheckPipeline(ReadBytes(file), work), "") << file;
       ++replayed;
     }
   }

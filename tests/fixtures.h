@@ -1,0 +1,65 @@
+// Fixtures of the tests from the geometry layer up: the records of an
+// intersection-point text as the reader gives them, an alignment built
+// from them as the generation run builds it, and the repository's example.
+// Reading a file whole is ReadBytes, in tests/test_support.h.
+#ifndef VELMARO_TESTS_FIXTURES_H
+#define VELMARO_TESTS_FIXTURES_H
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geometry/fitting.h"
+#include "geometry/tangents.h"
+#include "model/reader.h"
+#include "model/records.h"
+#include "tests/test_support.h"
+
+// The records of the lines of an intersection-point file's text. A faulty
+// line fails the test that gave it.
+inline std::vector<IntersectionPoint> Parse(const std::string& text) {
+  std::vector<IntersectionPoint> records;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (IsBlankLine(line)) continue;
+    IntersectionPoint record;
+    try {
+      ParseLine(record, line);
+    } catch (int message) {
+      ADD_FAILURE() << "message " << message << " for the line: " << line;
+      continue;
+    }
+    records.push_back(record);
+  }
+  return records;
+}
+
+// An alignment as the generation run builds it: the records as read and
+// as fitted, and the element chain.
+struct Built {
+  std::vector<IntersectionPoint> loaded;
+  std::vector<IntersectionPoint> fitted;
+  ElementList elements;
+};
+
+inline Built Build(const std::vector<IntersectionPoint>& records) {
+  Built result;
+  result.loaded = records;
+  result.fitted = records;
+  const bool built = !FitCurves(result.fitted) && !BuildElements(result.fitted, result.elements);
+  EXPECT_TRUE(built) << "the fixture has no geometric solution";
+  return result;
+}
+
+inline Built Build(const std::string& text) { return Build(Parse(text)); }
+
+// examples/alignment.txt of the repository: a 27 km line with ten curves.
+inline std::filesystem::path ExamplePath() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / "alignment.txt";
+}
+
+#endif
