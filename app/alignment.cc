@@ -113,7 +113,8 @@ void CAlignment::ReportWarnings() {
 bool CAlignment::WriteCurves(const std::filesystem::path& path) {
   return Written([&] {
     const CurveTable& rows = Table();
-    return !rows.error && WriteBytes(path, CurvesCsv(rows));
+    if (rows.error) return Failed(*rows.error);
+    return WriteBytes(path, CurvesCsv(rows));
   });
 }
 
@@ -124,7 +125,7 @@ bool CAlignment::WriteCurves(const std::filesystem::path& path) {
 bool CAlignment::WriteStations(const std::filesystem::path& path, double step) {
   return Written([&] {
     const CurveTable& rows = Table();
-    if (rows.error) return false;
+    if (rows.error) return Failed(*rows.error);
     CReplacement file;
     if (!file.Begin(path)) return false;
     const bool written = StreamStationsCsv(rows, step, std::size_t(1) << 16, [&](std::string_view bytes) {
