@@ -8,6 +8,7 @@
 #include "model/reader.h"
 #include "output/writers.h"
 #include "output/landxml.h"
+#include "plan/drawing.h"
 #include "plan/plan.h"
 #include "tables/tables.h"
 
@@ -122,8 +123,18 @@ bool CAlignment::WriteWorkbook(const std::filesystem::path& /*path*/, double /*s
   return false;  // not built yet
 }
 
-bool CAlignment::WriteDrawing(const std::filesystem::path& /*path*/) const {
-  return false;  // not built yet
+bool CAlignment::WriteDrawing(const std::filesystem::path& path) {
+  bool written = false;
+  const bool drawn = Report(
+      window,
+      [&]() -> std::optional<Error> {
+        DrawingResult drawing = DrawingDxf(Table(), LandXmlTimeStamp());
+        if (drawing.error) return drawing.error;
+        written = WriteText(path, drawing.dxf);
+        return std::nullopt;
+      },
+      [] {});
+  return drawn && written;
 }
 
 bool CAlignment::WritePlan(const std::filesystem::path& path, std::int64_t scale) {
