@@ -24,7 +24,13 @@ CUnitCurve::CUnitCurve(const IntersectionPoint& record)
 
 double CUnitCurve::Radius() const { return std::sqrt(squared_radius()); }
 
-double CUnitCurve::Sense() const { return orientation() == CGAL::COUNTERCLOCKWISE ? 1.0 : -1.0; }
+double CUnitCurve::Sense() const { return ::Sense(*this); }
+
+double CUnitCurve::TravelAngle(double a) const { return (Sense() * pi) * 0.5 + a; }
+
+double CUnitCurve::GetEntryAngle() const { return TravelAngle(angleIn); }
+
+double CUnitCurve::GetExitAngle() const { return TravelAngle(angleOut); }
 
 ::Point_2 CUnitCurve::GetEntryPoint() const { return center() + Radius() * Unit(angleIn); }
 
@@ -78,9 +84,9 @@ CUnitCurve::SpiralPoint CUnitCurve::OnExitSpiral(double distance) const {
 
 double CUnitCurve::GetEntrySpiralStartAzimuth() const { return Azimuth(Unit(GetEntrySpiralStartAngle())); }
 
-double CUnitCurve::GetEntryAzimuth() const { return Azimuth(Unit((Sense() * pi) * 0.5 + angleIn)); }
+double CUnitCurve::GetEntryAzimuth() const { return Azimuth(Unit(GetEntryAngle())); }
 
-double CUnitCurve::GetExitAzimuth() const { return Azimuth(Unit((Sense() * pi) * 0.5 + angleOut)); }
+double CUnitCurve::GetExitAzimuth() const { return Azimuth(Unit(GetExitAngle())); }
 
 double CUnitCurve::GetExitSpiralEndAzimuth() const { return Azimuth(Unit(GetExitSpiralEndAngle())); }
 
@@ -108,6 +114,12 @@ double CUnitCurve::GetDeflection() const {
   return g - tau;
 }
 
+double Sense(const Circle_2& circle) { return circle.orientation() == CGAL::COUNTERCLOCKWISE ? 1.0 : -1.0; }
+
+bool HasSpiral(double radius, double length) { return !(std::fabs(radius) < 1e-6 || std::fabs(length) < 1e-6); }
+
+bool SpiralIsWritten(double length) { return length > 1e-6; }
+
 double Azimuth(const Vector_2& v) {
   const double nx = 0.0, ny = 1.0;
   const double s = std::atan2(nx * v.y() - ny * v.x(), nx * v.x() + ny * v.y());
@@ -117,7 +129,7 @@ double Azimuth(const Vector_2& v) {
 }
 
 double SpiralShift(double radius, double length) {
-  if (std::fabs(radius) < 1e-6 || std::fabs(length) < 1e-6) return 0;
+  if (!HasSpiral(radius, length)) return 0;
   const double k = std::fabs(length / radius);
   const double q = k * k;
   const double k4 = q * q;
@@ -126,13 +138,13 @@ double SpiralShift(double radius, double length) {
 }
 
 double SpiralTangentOffset(double radius, double length) {
-  if (std::fabs(radius) < 1e-6 || std::fabs(length) < 1e-6) return 0;
+  if (!HasSpiral(radius, length)) return 0;
   const double k = std::fabs(length / radius);
   return (0.5 - (k * 0.004166666666666667) * k) * std::fabs(length);
 }
 
 double SpiralAngle(double radius, double length) {
-  if (std::fabs(radius) < 1e-6 || std::fabs(length) < 1e-6) return 0;
+  if (!HasSpiral(radius, length)) return 0;
   return (std::fabs(length) / std::fabs(radius)) * 0.5;
 }
 
@@ -149,15 +161,15 @@ bool IsFinite(const Point_2& p) { return std::isfinite(p.x()) && std::isfinite(p
 bool DirectedTangent(const Circle_2& from, const Circle_2& to, Segment_2& tangent) {
   const double r1 = std::sqrt(from.squared_radius());
   const double r2 = std::sqrt(to.squared_radius());
-  const int o1 = from.orientation() == CGAL::COUNTERCLOCKWISE ? 1 : -1;
-  const int o2 = to.orientation() == CGAL::COUNTERCLOCKWISE ? 1 : -1;
+  const double o1 = Sense(from);
+  const double o2 = Sense(to);
   const Vector_2 v = to.center() - from.center();
   const double d = std::sqrt(v.squared_length());
   // Written so that a non-finite distance or radius fails too.
   if (!(d > std::fabs(r1 - r2))) return false;
   if (r1 + r2 > d && o1 != o2) return false;
   double theta = std::acos((o2 * r2 - o1 * r1) / d);
-  if (o1 == 1) theta = theta - pi;
+  if (o1 > 0) theta = theta - pi;
   const Aff_transformation_2 rotate(CGAL::ROTATION, std::sin(theta), std::cos(theta));
   Vector_2 n = rotate.transform(v / d);
   const Point_2 t1 = from.center() + r1 * n;

@@ -39,6 +39,12 @@ class CUnitCurve : public Circle_2, public CUnitBase {
   double Radius() const;
   double Sense() const;
 
+  // The direction of travel, as a polar angle, at the point of the circle
+  // at polar angle a; at the arc's two ends.
+  double TravelAngle(double a) const;
+  double GetEntryAngle() const;
+  double GetExitAngle() const;
+
   // Directions of travel, as polar angles, where the entry spiral begins
   // (the direction of the incoming straight) and where the exit spiral ends
   // (that of the outgoing straight).
@@ -61,6 +67,20 @@ class CUnitCurve : public Circle_2, public CUnitBase {
   double lengthIn;      // entry spiral length
   double lengthOut;     // exit spiral length
 };
+
+// The turning sense of an oriented circle: +1 counterclockwise, -1
+// clockwise.
+double Sense(const Circle_2& circle);
+
+// Whether a side of a curve carries a spiral in the geometry and its
+// measures: the radius and the length each at least 1e-6 in magnitude.
+// Otherwise the spiral's quantities are 0 and its outer end is the arc's end.
+bool HasSpiral(double radius, double length);
+
+// Whether a spiral is written as a piece of its own, its length counted in
+// the stations of the Geopak file: a length above 1e-6. A spiral of exactly
+// 1e-6 counts in the geometry but is not written; a negative one is neither.
+bool SpiralIsWritten(double length);
 
 // Azimuth of a direction: from +y turning clockwise toward +x, in [0, 2*pi].
 double Azimuth(const Vector_2& v);

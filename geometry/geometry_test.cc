@@ -52,6 +52,27 @@ TEST(SpiralQuantities, WorkedValues) {
   EXPECT_GT(SpiralAngle(500, 1e-6), 0);
 }
 
+// The geometry and the Geopak writer draw the line between a spiral and
+// none in different places: a spiral of exactly 1e-6 or of negative length
+// is geometry that is not written.
+TEST(SpiralRules, GeometryAndWrittenDiffer) {
+  struct Case {
+    double radius, length;
+    bool geometry, written;
+  };
+  const Case cases[] = {
+      {500, 100, true, true},     {500, 1e-6, true, false},    {500, 1.1e-6, true, true},
+      {500, 9.9e-7, false, false}, {500, -100, true, false},   {-500, 100, true, true},
+      {9.9e-7, 100, false, true},  {500, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "R " << c.radius << ", L " << c.length);
+    EXPECT_EQ(HasSpiral(c.radius, c.length), c.geometry);
+    EXPECT_EQ(SpiralIsWritten(c.length), c.written);
+    EXPECT_EQ(SpiralAngle(c.radius, c.length) != 0, c.geometry);
+  }
+}
+
 TEST(ShiftedCircle, RadiusGrowsAwayFromTheCentreWithTheSense) {
   const Circle_2 left = ShiftedCircle(Centre(0, 0, 500), 100);
   EXPECT_DOUBLE_EQ(std::sqrt(left.squared_radius()), 500.8330357774170275);

@@ -6,16 +6,12 @@
 
 namespace {
 
-double Sense(const Circle_2& circle) {
-  return circle.orientation() == CGAL::COUNTERCLOCKWISE ? 1.0 : -1.0;
-}
-
 // Whether everything a writer takes from the finished curve is a number.
 // Every point a measure gives lies within |centre| + R + p + m of the
 // origin in each coordinate, and every angle is a sum of finite angles, so
 // bounding those inputs bounds all measures without computing them.
 bool MeasuresFinite(const CUnitCurve& curve) {
-  const double R = std::sqrt(curve.squared_radius());
+  const double R = curve.Radius();
   const double reach =
       std::fmax(std::fabs(curve.center().x()), std::fabs(curve.center().y())) + R +
       std::fmax(SpiralShift(R, curve.lengthIn), SpiralShift(R, curve.lengthOut)) +
@@ -28,7 +24,7 @@ bool MeasuresFinite(const CUnitCurve& curve) {
 // Whether the arc and the two spirals of the curve together turn a full
 // circle or more.
 bool Loops(const CUnitCurve& curve) {
-  const double R = std::sqrt(curve.squared_radius());
+  const double R = curve.Radius();
   return std::fabs(curve.GetArcAngle()) + SpiralAngle(R, curve.lengthIn) +
              SpiralAngle(R, curve.lengthOut) >=
          2 * pi;

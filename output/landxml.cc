@@ -18,23 +18,16 @@ namespace {
 
 // Lines and arcs shorter than this are not written (the zero test).
 constexpr double kZeroLength = 1e-6;
-// A spiral is written, and its length counted, when it is longer than
-// this: the Geopak writer's rule, so that both files have the same stations.
-constexpr double kShortestSpiral = 1e-6;
 
 // 9999-12-31 23:59:59 UTC, the last second with a four-digit year.
 constexpr std::int64_t kLastSecond = 253402300799;
 
 using ElementList = std::list<std::unique_ptr<CUnitBase>>;
 
-Vector_2 Unit(double a) { return Vector_2(std::cos(a), std::sin(a)); }
-
 // A length or coordinate with six decimals. A value that rounds to zero
 // is written without its sign: -0.000000 would read as a negative zero.
 void AppendNumber(std::string& out, double value) {
-  const size_t start = out.size();
-  FormatAppend(out, "%.6f", {value});
-  if (out.compare(start, std::string::npos, "-0.000000") == 0) out.erase(start, 1);
+  out += FixedText(value, 6);
 }
 
 void AppendAttribute(std::string& out, std::string_view name, double value) {
@@ -99,7 +92,7 @@ std::optional<Point_2> TangentsMeet(const Point_2& start, const Vector_2& ds, co
 }
 
 const char* Rotation(const CUnitCurve& curve) {
-  return curve.orientation() == CGAL::COUNTERCLOCKWISE ? "ccw" : "cw";
+  return curve.Sense() > 0 ? "ccw" : "cw";
 }
 
 void AppendLine(std::string& out, const CUnitLine& line, double length, double station) {
@@ -151,12 +144,11 @@ void AppendSpiral(std::string& out, const SpiralPiece& spiral, const char* rot, 
 
 void AppendArc(std::string& out, const CUnitCurve& curve, double radius, double length,
                double station) {
-  const double o = curve.orientation() == CGAL::COUNTERCLOCKWISE ? 1.0 : -1.0;
   const Point_2 start = curve.GetEntryPoint();
   const Point_2 end = curve.GetExitPoint();
   // An arc of half a turn or more has no meeting point ahead of it.
-  const std::optional<Point_2> meet = TangentsMeet(
-      start, Unit((o * pi) * 0.5 + curve.angleIn), end, Unit((o * pi) * 0.5 + curve.angleOut));
+  const std::optional<Point_2> meet =
+      TangentsMeet(start, Unit(curve.GetEntryAngle()), end, Unit(curve.GetExitAngle()));
   out += "        <Curve rot=\"";
   out += Rotation(curve);
   out += "\" crvType=\"arc\"";
@@ -172,28 +164,24 @@ void AppendArc(std::string& out, const CUnitCurve& curve, double radius, double 
 }
 
 // The entry spiral, the arc and the exit spiral of one curve element;
-// advances the station over each as the Geopak writer does.
+// advances the station over each as the Geopak writer does, so that both
+// files have the same stations.
 void AppendCurve(std::string& out, const CUnitCurve& curve, double& station) {
-  const double R = std::sqrt(curve.squared_radius());
-  const double o = curve.orientation() == CGAL::COUNTERCLOCKWISE ? 1.0 : -1.0;
-  if (curve.lengthIn > kShortestSpiral) {
-    const double tau = SpiralAngle(R, curve.lengthIn);
+  const double R = curve.Radius();
+  if (SpiralIsWritten(curve.lengthIn)) {
     AppendSpiral(out,
-                 {curve.GetEntrySpiralStart(), curve.GetEntryPoint(),
-                  Unit((curve.angleIn - o * tau) + (o * pi) * 0.5),
-                  Unit((o * pi) * 0.5 + curve.angleIn), curve.lengthIn, R, true},
+                 {curve.GetEntrySpiralStart(), curve.GetEntryPoint(), Unit(curve.GetEntrySpiralStartAngle()),
+                  Unit(curve.GetEntryAngle()), curve.lengthIn, R, true},
                  Rotation(curve), station);
     station += curve.lengthIn;
   }
   const double arc = curve.GetArcLength();
   if (!(arc < kZeroLength)) AppendArc(out, curve, R, arc, station);
   station += arc;
-  if (curve.lengthOut > kShortestSpiral) {
-    const double tau = SpiralAngle(R, curve.lengthOut);
+  if (SpiralIsWritten(curve.lengthOut)) {
     AppendSpiral(out,
-                 {curve.GetExitPoint(), curve.GetExitSpiralEnd(),
-                  Unit((o * pi) * 0.5 + curve.angleOut),
-                  Unit((o * tau + curve.angleOut) + (o * pi) * 0.5), curve.lengthOut, R, false},
+                 {curve.GetExitPoint(), curve.GetExitSpiralEnd(), Unit(curve.GetExitAngle()),
+                  Unit(curve.GetExitSpiralEndAngle()), curve.lengthOut, R, false},
                  Rotation(curve), station);
     station += curve.lengthOut;
   }

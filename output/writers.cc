@@ -16,9 +16,6 @@ double Gon(double azimuth) { return azimuth / pi * 200; }
 // A station as the axes file writes it: K12+345.678.
 std::string AxesStation(double distance) { return "K" + FormatStation(distance); }
 
-// A curve's spirals are written only when they are longer than this.
-constexpr double kShortestSpiral = 1e-6;
-
 const char kAxesRow[] =
     "%10.4lf %10.3lf %8.3lf %8.3lf %1d%15s %16s %15.5lf %15.5lf%15s %16s %15.5lf %15.5lf%15s\n";
 const char kPoint[] = "HP%23.7lf%17.7lf%17.7lf%17.7lf\n";
@@ -90,7 +87,7 @@ bool WriteGeopakFile(const ElementList& elements, const std::filesystem::path& p
       const CUnitCurve& curve = static_cast<const CUnitCurve&>(*element);
       const double radius =
           -((curve.orientation() == CGAL::COUNTERCLOCKWISE ? 1.0 : -1.0) * std::sqrt(curve.squared_radius()));
-      if (curve.lengthIn > kShortestSpiral) {
+      if (SpiralIsWritten(curve.lengthIn)) {
         point(station, curve.GetEntrySpiralStartAzimuth(), curve.GetEntrySpiralStart());
         file.WriteFormatted("EL%6d%17.7lf%17.7lf%17.7lf\n", {3, curve.lengthIn, 0.0, radius});
         station += curve.lengthIn;
@@ -99,7 +96,7 @@ bool WriteGeopakFile(const ElementList& elements, const std::filesystem::path& p
       const double arc = curve.GetArcLength();
       file.WriteFormatted("EL%6d%17.7lf%17.7lf\n", {2, arc, radius});
       station += arc;
-      if (curve.lengthOut > kShortestSpiral) {
+      if (SpiralIsWritten(curve.lengthOut)) {
         point(station, curve.GetExitAzimuth(), curve.GetExitPoint());
         file.WriteFormatted("EL%6d%17.7lf%17.7lf%17.7lf\n", {3, curve.lengthOut, radius, 0.0});
         station += curve.lengthOut;

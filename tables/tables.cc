@@ -9,11 +9,10 @@
 #include "geometry/elements.h"
 #include "output/format.h"
 #include "geometry/clothoid.h"
+#include "tables/cells.h"
 
 namespace {
 
-// A length, coordinate or station in metres with three decimals.
-std::string Fixed3(double value) { return FixedText(value, 3); }
 
 using ElementList = std::list<std::unique_ptr<CUnitBase>>;
 
@@ -22,12 +21,6 @@ using ElementList = std::list<std::unique_ptr<CUnitBase>>;
 // measures so that the tables agree with the writers to the last bit.
 
 double Length(const Segment_2& segment) { return std::sqrt(segment.squared_length()); }
-
-// Whether a side carries a spiral: the geometry counts radii and lengths
-// below 1e-6 in magnitude as zero.
-bool HasSpiral(double radius, double length) {
-  return std::fabs(radius) >= 1e-6 && std::fabs(length) >= 1e-6;
-}
 
 // An angle reduced to [-pi, pi].
 double Reduced(double angle) { return std::remainder(angle, 2 * pi); }
@@ -72,7 +65,7 @@ SpiralClosure EntryClosure(const CUnitCurve& curve) {
   closure.present = true;
   closure.clothoidEnd = end.point;
   closure.gap = std::sqrt((closure.clothoidEnd - curve.GetEntryPoint()).squared_length());
-  closure.angleGap = Reduced(end.angle - ((curve.Sense() * pi) * 0.5 + curve.angleIn));
+  closure.angleGap = Reduced(end.angle - curve.GetEntryAngle());
   return closure;
 }
 
@@ -83,7 +76,7 @@ SpiralClosure ExitClosure(const CUnitCurve& curve) {
   closure.present = true;
   closure.clothoidEnd = end.point;
   closure.gap = std::sqrt((closure.clothoidEnd - curve.GetExitPoint()).squared_length());
-  closure.angleGap = Reduced(end.angle - ((curve.Sense() * pi) * 0.5 + curve.angleOut));
+  closure.angleGap = Reduced(end.angle - curve.GetExitAngle());
   return closure;
 }
 
@@ -247,7 +240,7 @@ Located OnCurve(const CUnitCurve& curve, const MainStations& stations, double s)
   if (HasSpiral(R, curve.lengthIn) && s < stations.hy) return OnEntrySpiral(curve, s - stations.zh);
   if (HasSpiral(R, curve.lengthOut) && s > stations.yh) return OnExitSpiral(curve, stations.hz - s);
   const double a = curve.angleIn + o * ((s - stations.hy) / R);
-  return {curve.center() + R * Unit(a), Azimuth(Unit((o * pi) * 0.5 + a))};
+  return {curve.center() + R * Unit(a), Azimuth(Unit(curve.TravelAngle(a)))};
 }
 
 // One element with the stations where it begins and ends.
@@ -424,53 +417,26 @@ void AppendCsvRow(std::string& out, const std::vector<std::string>& fields) {
   out += "\r\n";
 }
 
-std::string Optional3(const std::optional<double>& value) {
-  return value ? Fixed3(*value) : std::string();
+void AppendCsvRow(std::string& out, const std::vector<Cell>& cells) {
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) out += ',';
+    out += CsvField(CellText(cells[i]));
+  }
+  out += "\r\n";
 }
 
 }  // namespace
 
 std::string CurvesCsv(const CurveTable& table) {
   std::string out(kByteOrderMark);
-  AppendCsvRow(out, {"交点号", "X", "Y", "交点桩号", "转角", "转向", "半径", "缓和曲线长1", "缓和曲线长2",
-                     "切线长1", "切线长2", "圆曲线长", "曲线长", "外矢距", "切曲差", "ZH", "HY", "QZ", "YH",
-                     "HZ", "交点间距", "方位角", "夹直线长", "备注"});
-  for (const CurveRow& row : table.rows) {
-    std::vector<std::string> fields;
-    fields.push_back(row.name);
-    fields.push_back(row.point ? Fixed3(row.point->x()) : std::string());
-    fields.push_back(row.point ? Fixed3(row.point->y()) : std::string());
-    fields.push_back(row.station ? StationText(*row.station) : std::string());
-    fields.push_back(row.deflection ? AngleText(std::fabs(*row.deflection)) : std::string());
-    fields.push_back(!row.deflection ? "" : *row.deflection > 0 ? "左" : *row.deflection < 0 ? "右" : "");
-    for (const auto* value : {&row.radius, &row.lengthIn, &row.lengthOut, &row.tangentIn, &row.tangentOut,
-                              &row.arcLength, &row.curveLength, &row.external, &row.difference})
-      fields.push_back(Optional3(*value));
-    if (row.mainStations) {
-      const MainStations& st = *row.mainStations;
-      for (double station : {st.zh, st.hy, st.qz, st.yh, st.hz}) fields.push_back(StationText(station));
-    } else {
-      fields.insert(fields.end(), 5, std::string());
-    }
-    fields.push_back(Optional3(row.distanceToNext));
-    fields.push_back(row.azimuthOut ? AzimuthText(*row.azimuthOut) : std::string());
-    fields.push_back(Optional3(row.straightLength));
-    std::string remarks;
-    for (const std::string& warning : row.warnings) {
-      if (!remarks.empty()) remarks += "；";
-      remarks += warning;
-    }
-    fields.push_back(remarks);
-    AppendCsvRow(out, fields);
-  }
+  AppendCsvRow(out, CurveTableHeader());
+  for (const CurveRow& row : table.rows) AppendCsvRow(out, CurveTableCells(row));
   return out;
 }
 
 std::string StationsCsv(const std::vector<StationRow>& rows) {
   std::string out(kByteOrderMark);
-  AppendCsvRow(out, {"桩号", "里程", "X", "Y", "切线方位角", "点名"});
-  for (const StationRow& row : rows)
-    AppendCsvRow(out, {StationText(row.station), Fixed3(row.station), Fixed3(row.point.x()),
-                       Fixed3(row.point.y()), AzimuthText(row.azimuth), row.name});
+  AppendCsvRow(out, StationTableHeader());
+  for (const StationRow& row : rows) AppendCsvRow(out, StationTableCells(row));
   return out;
 }

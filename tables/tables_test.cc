@@ -155,7 +155,7 @@ TEST(CurveTable, WorkedExampleInBothTurnDirections) {
     const std::string turn = sense < 0 ? "右" : "左";
     const std::string azimuth = sense < 0 ? "40°00′00″" : "320°00′00″";
     EXPECT_EQ(CsvLine(CurvesCsv(table), "JD1"),
-              "JD1,0.000,1000.000,K1+000.000,40°00′00″," + turn +
+              "JD1,1000.000,0.000,K1+000.000,40°00′00″," + turn +
                   ",600.000,120.000,80.000,277.862,259.402,318.879,518.879,39.276,18.385,"
                   "K0+722.138,K0+842.138,K0+981.577,K1+161.017,K1+241.017,1000.000," +
                   azimuth + ",740.598,");
@@ -223,7 +223,7 @@ TEST(CurveTable, CornerWithoutCurve) {
     EXPECT_FALSE(row.mainStations);
     // The deflection, R 0 and zero lengths; no main points.
     EXPECT_EQ(CsvLine(CurvesCsv(table), "JD1"),
-              "JD1,0.000,500.000,K0+500.000,36°52′12″,右,0.000,0.000,0.000,0.000,0.000,0.000,0.000,0.000,"
+              "JD1,500.000,0.000,K0+500.000,36°52′12″,右,0.000,0.000,0.000,0.000,0.000,0.000,0.000,0.000,"
               "0.000,,,,,,500.000,36°52′12″,500.000,交点未设曲线，线路在此折转36°52′12″");
     EXPECT_EQ(WarningLines(table), std::vector<std::string>{"JD1: 交点未设曲线，线路在此折转36°52′12″"});
 
@@ -397,9 +397,9 @@ TEST(StationTable, CrossesAKilometre) {
   const std::vector<StationRow> rows = BuildStationTable(table, 20);
   ASSERT_EQ(rows.size(), 52u);
   const std::string csv = StationsCsv(rows);
-  for (const char* line : {"\r\nK0+980.000,980.000,0.000,980.000,0°00′00″,\r\n",
-                           "\r\nK1+000.000,1000.000,0.000,1000.000,0°00′00″,\r\n",
-                           "\r\nK1+010.000,1010.000,0.000,1010.000,0°00′00″,ZD\r\n"})
+  for (const char* line : {"\r\nK0+980.000,980.000,980.000,0.000,0°00′00″,\r\n",
+                           "\r\nK1+000.000,1000.000,1000.000,0.000,0°00′00″,\r\n",
+                           "\r\nK1+010.000,1010.000,1010.000,0.000,0°00′00″,ZD\r\n"})
     EXPECT_NE(csv.find(line), std::string::npos) << line;
 }
 

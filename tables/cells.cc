@@ -1,0 +1,78 @@
+#include "tables/cells.h"
+
+#include <cmath>
+
+#include "output/format.h"
+
+namespace {
+
+Cell Number(const std::optional<double>& value) { return value ? Cell::Of(*value) : Cell::Blank(); }
+
+Cell Text(std::string text) { return text.empty() ? Cell::Blank() : Cell::Of(std::move(text)); }
+
+// 左 for a turn to the left, 右 to the right, nothing for none.
+Cell Turn(const std::optional<double>& deflection) {
+  if (!deflection || *deflection == 0) return Cell::Blank();
+  return Cell::Of(std::string(*deflection > 0 ? "左" : "右"));
+}
+
+std::string Remarks(const std::vector<std::string>& warnings) {
+  std::string remarks;
+  for (const std::string& warning : warnings) {
+    if (!remarks.empty()) remarks += "；";
+    remarks += warning;
+  }
+  return remarks;
+}
+
+}  // namespace
+
+std::string CellText(const Cell& cell) {
+  switch (cell.kind) {
+    case Cell::Kind::Number:
+      return FixedText(cell.number, 3);
+    case Cell::Kind::Text:
+      return cell.text;
+    case Cell::Kind::Empty:
+      break;
+  }
+  return std::string();
+}
+
+std::vector<std::string> CurveTableHeader() {
+  return {"交点号", "X(N)", "Y(E)", "交点桩号", "转角", "转向", "半径", "缓和曲线长1", "缓和曲线长2",
+          "切线长1", "切线长2", "圆曲线长", "曲线长", "外矢距", "切曲差", "ZH", "HY", "QZ", "YH",
+          "HZ", "交点间距", "方位角", "夹直线长", "备注"};
+}
+
+std::vector<Cell> CurveTableCells(const CurveRow& row) {
+  std::vector<Cell> cells;
+  cells.reserve(24);
+  cells.push_back(Text(row.name));
+  cells.push_back(row.point ? Cell::Of(row.point->y()) : Cell::Blank());
+  cells.push_back(row.point ? Cell::Of(row.point->x()) : Cell::Blank());
+  cells.push_back(row.station ? Cell::Of(StationText(*row.station)) : Cell::Blank());
+  cells.push_back(row.deflection ? Text(AngleText(std::fabs(*row.deflection))) : Cell::Blank());
+  cells.push_back(Turn(row.deflection));
+  for (const auto* value : {&row.radius, &row.lengthIn, &row.lengthOut, &row.tangentIn, &row.tangentOut,
+                            &row.arcLength, &row.curveLength, &row.external, &row.difference})
+    cells.push_back(Number(*value));
+  if (row.mainStations) {
+    const MainStations& st = *row.mainStations;
+    for (double station : {st.zh, st.hy, st.qz, st.yh, st.hz}) cells.push_back(Cell::Of(StationText(station)));
+  } else {
+    cells.insert(cells.end(), 5, Cell::Blank());
+  }
+  cells.push_back(Number(row.distanceToNext));
+  cells.push_back(row.azimuthOut ? Cell::Of(AzimuthText(*row.azimuthOut)) : Cell::Blank());
+  cells.push_back(Number(row.straightLength));
+  cells.push_back(Text(Remarks(row.warnings)));
+  return cells;
+}
+
+std::vector<std::string> StationTableHeader() { return {"桩号", "里程", "X(N)", "Y(E)", "切线方位角", "点名"}; }
+
+std::vector<Cell> StationTableCells(const StationRow& row) {
+  return {Cell::Of(StationText(row.station)), Cell::Of(row.station),    Cell::Of(row.point.y()),
+          Cell::Of(row.point.x()),            Cell::Of(AzimuthText(row.azimuth)), Text(row.name)};
+}
