@@ -11,6 +11,7 @@
 #include "plan/drawing.h"
 #include "plan/plan.h"
 #include "tables/tables.h"
+#include "tables/workbook.h"
 
 namespace {
 
@@ -119,8 +120,22 @@ bool CAlignment::WriteLandXml(const std::filesystem::path& path) const {
   });
 }
 
-bool CAlignment::WriteWorkbook(const std::filesystem::path& /*path*/, double /*step*/) {
-  return false;  // not built yet
+bool CAlignment::WriteWorkbook(const std::filesystem::path& path, double step) {
+  bool written = false;
+  const bool made = Report(
+      window,
+      [&]() -> std::optional<Error> {
+        const CurveTable& curves = Table();
+        const std::vector<StationRow> stations =
+            curves.error.empty() ? BuildStationTable(curves, step) : std::vector<StationRow>();
+        const WorkbookInputs inputs{&curves, &stations, PathText(loadedFrom.filename()), LandXmlTimeStamp()};
+        std::string bytes;
+        if (std::optional<Error> error = WorkbookBytes(inputs, bytes)) return error;
+        written = WriteBytes(path, bytes);
+        return std::nullopt;
+      },
+      [] {});
+  return made && written;
 }
 
 bool CAlignment::WriteDrawing(const std::filesystem::path& path) {

@@ -135,19 +135,18 @@ int SpiralPieces(double radius, double length) {
   return static_cast<int>(std::clamp(pieces, 1.0, 1e6));
 }
 
-void DrawSpirals(CEntities& out, const CUnitCurve& curve) {
-  if (curve.lengthIn > kShortest) {
-    const int n = SpiralPieces(curve.Radius(), curve.lengthIn);
-    std::vector<Xy> points;
-    for (int j = 0; j <= n; ++j) points.push_back(At(curve.OnEntrySpiral(curve.lengthIn * j / n).point));
-    out.Polyline(Centre, points);
+// A spiral as the polyline through points of the exact clothoid, in the
+// order of travel: the entry spiral from ZH, the exit spiral toward HZ.
+void DrawSpiral(CEntities& out, const CUnitCurve& curve, bool entry) {
+  const double length = entry ? curve.lengthIn : curve.lengthOut;
+  if (length <= kShortest) return;
+  const int n = SpiralPieces(curve.Radius(), length);
+  std::vector<Xy> points;
+  for (int j = 0; j <= n; ++j) {
+    points.push_back(entry ? At(curve.OnEntrySpiral(length * j / n).point)
+                           : At(curve.OnExitSpiral(length * (n - j) / n).point));
   }
-  if (curve.lengthOut > kShortest) {
-    const int n = SpiralPieces(curve.Radius(), curve.lengthOut);
-    std::vector<Xy> points;
-    for (int j = n; j >= 0; --j) points.push_back(At(curve.OnExitSpiral(curve.lengthOut * j / n).point));
-    out.Polyline(Centre, points);
-  }
+  out.Polyline(Centre, points);
 }
 
 void DrawArc(CEntities& out, const CUnitCurve& curve) {
@@ -165,8 +164,9 @@ void DrawArc(CEntities& out, const CUnitCurve& curve) {
 void DrawCentreLine(CEntities& out, const AlignmentChain& chain) {
   for (size_t k = 0; k < chain.lines.size(); ++k) {
     if (k < chain.curves.size() && chain.curves[k].curve) {
-      DrawSpirals(out, *chain.curves[k].curve);
+      DrawSpiral(out, *chain.curves[k].curve, true);
       DrawArc(out, *chain.curves[k].curve);
+      DrawSpiral(out, *chain.curves[k].curve, false);
     }
     const CUnitLine& line = *chain.lines[k];
     if (line.squared_length() > kShortest * kShortest) out.Line(Centre, At(line.source()), At(line.target()));
