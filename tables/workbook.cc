@@ -95,7 +95,8 @@ void WriteSheet(lxw_workbook* book, const Formats& f, const Sheet& sheet, const 
   worksheet_fit_to_pages(ws, 1, 0);
 }
 
-// The scratch file's name: of this process and this call alone.
+// The scratch file's name: of this process and this call alone; empty when
+// the system has no folder for temporary files.
 std::filesystem::path ScratchPath() {
   static unsigned serial = 0;
 #ifdef _WIN32
@@ -103,8 +104,9 @@ std::filesystem::path ScratchPath() {
 #else
   const long long process = getpid();
 #endif
-  std::error_code ignored;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(ignored);
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error || folder.empty()) return {};
   return folder / ("velmaro-" + std::to_string(process) + "-" + std::to_string(++serial) + ".xlsx");
 }
 
@@ -135,6 +137,7 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
   }
 
   const std::filesystem::path scratch = ScratchPath();
+  if (scratch.empty()) return Failed("没有存放临时文件的文件夹");
   const std::string scratchText = PathText(scratch);
   const std::string folder = PathText(scratch.parent_path());
   lxw_workbook_options options{LXW_FALSE, const_cast<char*>(folder.c_str()), LXW_FALSE};

@@ -12,7 +12,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 prefix=${1:-$root/build/cross-libs}
-stamp=$prefix/.built-dxflib-3.26.4-libxlsxwriter-1.1.4
+stamp=$prefix/.built-dxflib-3.26.4-libxlsxwriter-1.1.4-mingw-printf
 if [ -f "$stamp" ]; then
   exit 0
 fi
@@ -51,12 +51,17 @@ rm -f "$prefix/lib/libdxflib.a"
 cp "$dxf_src"/src/*.h "$prefix/include/dxflib/"
 
 # libxlsxwriter: its own CMake build, static, with zlib from Debian's
-# libz-mingw-w64-dev, numbers printed without the C locale.
+# libz-mingw-w64-dev. Its numbers are printed with "%.16G" as in Debian's
+# Linux library, by mingw-w64's exact printf, so that both give the same
+# digits (its dtoa option would print the shortest text that reads back,
+# which differs from "%.16G" in the 16th digit for some values).
+# LXW_HAS_SNPRINTF makes it call snprintf by name, which is then mingw-w64's;
+# its default __builtin_snprintf would link msvcrt.dll's.
 xlsx_src=$(find "$work" -maxdepth 1 -type d -name 'libxlsxwriter-*' | head -n 1)
 cmake -S "$xlsx_src" -B "$work/xlsx-build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="$flags" \
-  -DBUILD_SHARED_LIBS=OFF -DUSE_DTOA_LIBRARY=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="$flags -DLXW_HAS_SNPRINTF" \
+  -DBUILD_SHARED_LIBS=OFF -DUSE_DTOA_LIBRARY=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
   -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
 cmake --build "$work/xlsx-build" >/dev/null
 cmake --install "$work/xlsx-build" >/dev/null
