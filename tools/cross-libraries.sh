@@ -20,7 +20,7 @@ fi
 triple=x86_64-w64-mingw32
 work=$root/build/cross-src
 rm -rf "$work"
-mkdir -p "$work/lists/partial" "$prefix/include" "$prefix/lib"
+mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$prefix/include" "$prefix/lib"
 
 # The archive the machine's own entries name, as a source entry.
 archive=http://deb.debian.org/debian
@@ -32,7 +32,7 @@ cat >"$work/sources.list" <<EOF
 deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $archive bookworm main
 EOF
 apt_opts=(-o "Dir::Etc::SourceList=$work/sources.list" -o Dir::Etc::SourceParts=/dev/null
-          -o "Dir::State::Lists=$work/lists" -o Debug::NoLocking=1)
+          -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache" -o Debug::NoLocking=1)
 apt-get "${apt_opts[@]}" -qq update
 (cd "$work" && apt-get "${apt_opts[@]}" -qq source dxflib=3.26.4-1 libxlsxwriter=1.1.4-2 >/dev/null)
 
