@@ -23,7 +23,7 @@ def main(source, target, *window):
             font_manager.fontManager.addfont(path)
             matplotlib.rcParams["font.family"] = font_manager.FontProperties(fname=path).get_name()
     doc = ezdxf.readfile(source)
-    fig = plt.figure(figsize=(12, 8), dpi=100)
+    fig = plt.figure(figsize=(12, 8), dpi=150)
     ax = fig.add_axes([0, 0, 1, 1])
     context = RenderContext(doc)
     context.set_current_layout(doc.modelspace())
