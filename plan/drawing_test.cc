@@ -198,6 +198,45 @@ TEST(Drawing, CentreLineIsTheElements) {
   }
 }
 
+// Regression: both spirals of a curve were written before its arc. Each
+// piece of the centre line begins where the one before it ends (a spiral
+// on the exact clothoid may miss the arc by its closure gap).
+TEST(Drawing, CentreLineRunsInTheOrderOfTravel) {
+  const auto built = Build(kFixture);
+  const std::vector<Entity> all = Entities(DrawingDxf(built->table, 0).dxf);
+  struct Ends {
+    double x0, y0, x1, y1;
+  };
+  std::vector<Ends> pieces;
+  for (const Entity& e : all) {
+    if (e.Get(8) != Layer("中线")) continue;
+    if (e.type == "LINE") {
+      pieces.push_back({e.Real(10), e.Real(20), e.Real(11), e.Real(21)});
+    } else if (e.type == "LWPOLYLINE") {
+      const std::vector<double> xs = e.Reals(10), ys = e.Reals(20);
+      pieces.push_back({xs.front(), ys.front(), xs.back(), ys.back()});
+    } else if (e.type == "ARC") {
+      const double r = e.Real(40), a1 = e.Real(50) * pi / 180, a2 = e.Real(51) * pi / 180;
+      Ends arc{e.Real(10) + r * std::cos(a1), e.Real(20) + r * std::sin(a1), e.Real(10) + r * std::cos(a2),
+               e.Real(20) + r * std::sin(a2)};
+      // Counterclockwise in the file: a right-hand curve is travelled from
+      // its second end.
+      if (!pieces.empty() && std::hypot(arc.x1 - pieces.back().x1, arc.y1 - pieces.back().y1) <
+                                 std::hypot(arc.x0 - pieces.back().x1, arc.y0 - pieces.back().y1)) {
+        arc = {arc.x1, arc.y1, arc.x0, arc.y0};
+      }
+      pieces.push_back(arc);
+    }
+  }
+  ASSERT_EQ(pieces.size(), 4u + 3u + 4u);  // lines, arcs, spirals
+  EXPECT_LT(std::hypot(pieces.front().x0 - 500000, pieces.front().y0 - 3000000), 1e-9);
+  EXPECT_LT(std::hypot(pieces.back().x1 - 503000, pieces.back().y1 - 3001500), 1e-9);
+  for (size_t i = 1; i < pieces.size(); ++i) {
+    EXPECT_LT(std::hypot(pieces[i].x0 - pieces[i - 1].x1, pieces[i].y0 - pieces[i - 1].y1), kClosureTolerance)
+        << "piece " << i << " does not start where piece " << i - 1 << " ends";
+  }
+}
+
 TEST(Drawing, MainPointLabelsStandOnTheCurvesInside) {
   const auto built = Build(kFixture);
   const std::vector<Entity> all = Entities(DrawingDxf(built->table, 0).dxf);
