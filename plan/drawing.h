@@ -24,8 +24,9 @@
 struct CurveTable;
 
 // The drawing's text, lines ended by a line feed alone, or why none was
-// made: the table has no rows, the elements do not belong to the records
-// or the line's coordinates are not finite.
+// made: the table has no rows, the elements do not belong to the records,
+// the line's coordinates are not finite or it is longer than
+// kLongestDrawing.
 struct DrawingResult {
   std::string dxf;
   std::optional<Error> error;
@@ -54,6 +55,9 @@ constexpr DrawingLayer kDrawingLayers[] = {
 // Heights of the text in metres: 2.5 mm and 3.5 mm on paper at 1:2000.
 constexpr double kLabelHeight = 5.0;
 constexpr double kPostHeight = 7.0;
+
+// The longest alignment drawn, in metres (10000 km).
+constexpr double kLongestDrawing = 1e7;
 
 // The largest distance in metres that a spiral's polyline keeps from the
 // exact clothoid.

@@ -314,6 +314,13 @@ TEST(Drawing, Errors) {
   const DrawingResult b = DrawingDxf(CurveTable{}, 0);
   ASSERT_TRUE(b.error);
   EXPECT_EQ(b.error->message, Message::NoElements);
+
+  // Too long to draw: an error at once, not ticks without end.
+  const auto far = Build("QD 0 0\nZD 2e7 0\n");
+  const DrawingResult c = DrawingDxf(far->table, 0);
+  ASSERT_TRUE(c.error);
+  EXPECT_EQ(c.error->args, std::vector<std::string>{"线路长于10000 km"});
+  EXPECT_FALSE(DrawingDxf(Build("QD 0 0\nZD 1e7 0\n")->table, 0).error);
 }
 
 }  // namespace

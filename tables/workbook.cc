@@ -16,6 +16,7 @@
 #endif
 
 #include "base/files.h"
+#include "output/format.h"
 #include "tables/cells.h"
 
 namespace {
@@ -55,19 +56,31 @@ struct Sheet {
   std::vector<std::vector<Cell>> rows;
 };
 
-void WriteSheet(lxw_workbook* book, const Formats& f, const Sheet& sheet, const std::string& inputName) {
+// The first error of the calls that fill a sheet.
+class CFirstError {
+ public:
+  void operator=(lxw_error error) {
+    if (first == LXW_NO_ERROR) first = error;
+  }
+  lxw_error first = LXW_NO_ERROR;
+};
+
+// Fills a sheet; the library's first error.
+lxw_error WriteSheet(lxw_workbook* book, const Formats& f, const Sheet& sheet, const std::string& inputName) {
   lxw_worksheet* ws = workbook_add_worksheet(book, sheet.name);
+  if (!ws) return LXW_ERROR_MEMORY_MALLOC_FAILED;
   const auto columns = static_cast<lxw_col_t>(sheet.header.size());
   std::vector<double> widths(columns, 0);
+  CFirstError error;
 
   // The title row: the table's name, the file's name beyond it, the unit
   // at the right-hand end.
-  worksheet_write_string(ws, 0, 0, sheet.name, f.title);
-  worksheet_write_string(ws, 0, std::min<lxw_col_t>(3, columns - 1), inputName.c_str(), nullptr);
-  worksheet_write_string(ws, 0, columns - 1, "单位：m", nullptr);
+  error = worksheet_write_string(ws, 0, 0, sheet.name, f.title);
+  error = worksheet_write_string(ws, 0, std::min<lxw_col_t>(3, columns - 1), inputName.c_str(), nullptr);
+  error = worksheet_write_string(ws, 0, columns - 1, "单位：m", nullptr);
 
   for (lxw_col_t c = 0; c < columns; ++c) {
-    worksheet_write_string(ws, 1, c, sheet.header[c].c_str(), f.header);
+    error = worksheet_write_string(ws, 1, c, sheet.header[c].c_str(), f.header);
     widths[c] = ColumnWidth(sheet.header[c]);
   }
   lxw_row_t r = 2;
@@ -75,24 +88,25 @@ void WriteSheet(lxw_workbook* book, const Formats& f, const Sheet& sheet, const 
     for (lxw_col_t c = 0; c < columns && c < row.size(); ++c) {
       const Cell& cell = row[c];
       if (cell.kind == Cell::Kind::Number) {
-        worksheet_write_number(ws, r, c, Shown(cell), f.number);
+        error = worksheet_write_number(ws, r, c, Shown(cell), f.number);
       } else if (cell.kind == Cell::Kind::Text) {
-        worksheet_write_string(ws, r, c, cell.text.c_str(), f.text);
+        error = worksheet_write_string(ws, r, c, cell.text.c_str(), f.text);
       } else {
-        worksheet_write_blank(ws, r, c, f.text);
+        error = worksheet_write_blank(ws, r, c, f.text);
       }
       widths[c] = std::max(widths[c], ColumnWidth(CellText(cell)));
     }
     ++r;
   }
   // A little room beside the text.
-  for (lxw_col_t c = 0; c < columns; ++c) worksheet_set_column(ws, c, c, widths[c] + 2, nullptr);
+  for (lxw_col_t c = 0; c < columns; ++c) error = worksheet_set_column(ws, c, c, widths[c] + 2, nullptr);
 
   worksheet_freeze_panes(ws, 2, 0);
-  worksheet_repeat_rows(ws, 1, 1);
+  error = worksheet_repeat_rows(ws, 1, 1);
   worksheet_set_landscape(ws);
   worksheet_set_paper(ws, 9);  // A4
   worksheet_fit_to_pages(ws, 1, 0);
+  return error.first;
 }
 
 // The scratch file's name: of this process and this call alone; empty when
@@ -129,6 +143,13 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
   if (!inputs.curves || inputs.curves->chain.lines.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
   if (!inputs.curves->error.empty()) return Failed("线元与交点数据不符");
 
+  // Below the title and header rows a sheet holds this many rows.
+  constexpr size_t kRows = LXW_ROW_MAX - 2;
+  if (inputs.stations && inputs.stations->size() > kRows) {
+    return Failed(Format("逐桩坐标表有%s行，一个工作表至多容纳%s行",
+                         {std::to_string(inputs.stations->size()), std::to_string(kRows)}));
+  }
+
   Sheet curves{"曲线要素表", CurveTableHeader(), {}};
   for (const CurveRow& row : inputs.curves->rows) curves.rows.push_back(CurveTableCells(row));
   Sheet stations{"逐桩坐标表", StationTableHeader(), {}};
@@ -149,14 +170,15 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
   properties.created = static_cast<time_t>(inputs.timeStamp);
   workbook_set_properties(book, &properties);
   const Formats formats = MakeFormats(book);
-  WriteSheet(book, formats, curves, inputs.inputName);
-  WriteSheet(book, formats, stations, inputs.inputName);
+  lxw_error error = WriteSheet(book, formats, curves, inputs.inputName);
+  if (error == LXW_NO_ERROR) error = WriteSheet(book, formats, stations, inputs.inputName);
   const lxw_error closed = workbook_close(book);
+  if (error == LXW_NO_ERROR) error = closed;
 
   std::error_code ignored;
-  if (closed != LXW_NO_ERROR) {
+  if (error != LXW_NO_ERROR) {
     std::filesystem::remove(scratch, ignored);
-    return Failed(lxw_strerror(closed));
+    return Failed(lxw_strerror(error));
   }
   std::ifstream in(scratch, std::ios::binary);
   if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

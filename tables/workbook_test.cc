@@ -61,3 +61,19 @@ TEST(WorkbookBytes, NoFolderForTheScratchFile) {
   EXPECT_TRUE(bytes.empty());
 }
 #endif
+
+// A station table longer than a sheet holds (a short step over a long
+// line) is an error, not a workbook cut short.
+TEST(WorkbookBytes, StationTableLongerThanASheet) {
+  CurveTable table;
+  table.chain.lines.push_back(nullptr);
+  const std::vector<StationRow> stations(1048575);
+  WorkbookInputs inputs;
+  inputs.curves = &table;
+  inputs.stations = &stations;
+  std::string bytes;
+  const std::optional<Error> error = WorkbookBytes(inputs, bytes);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message, Message::WorkbookFailed);
+  EXPECT_EQ(error->args, std::vector<std::string>{"逐桩坐标表有1048575行，一个工作表至多容纳1048574行"});
+}
