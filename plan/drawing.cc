@@ -282,6 +282,29 @@ void WriteHeader(DL_Dxf& dxf, CTextWriter& w, std::int64_t timeStamp, Xy low, Xy
   w.sectionEnd();
 }
 
+// The text style of every label: a Chinese TrueType font that every
+// Chinese Windows has, named by its file (group 3) as well as by its family
+// (the ACAD extended data), where dxflib's style record leaves the file
+// empty.
+void WriteCjkStyle(CTextWriter& w) {
+  w.dxfString(0, "STYLE");
+  w.handle();
+  w.dxfString(100, "AcDbSymbolTableRecord");
+  w.dxfString(100, "AcDbTextStyleTableRecord");
+  w.dxfString(2, "CJK");
+  w.dxfInt(70, 0);
+  w.dxfReal(40, 0);  // no fixed height
+  w.dxfReal(41, 1);
+  w.dxfReal(50, 0);
+  w.dxfInt(71, 0);
+  w.dxfReal(42, kLabelHeight);
+  w.dxfString(3, "simhei.ttf");
+  w.dxfString(4, "");
+  w.dxfString(1001, "ACAD");
+  w.dxfString(1000, "SimHei");
+  w.dxfInt(1071, 0);
+}
+
 void WriteTables(DL_Dxf& dxf, CTextWriter& w) {
   w.sectionTables();
   dxf.writeVPort(w);
@@ -299,8 +322,7 @@ void WriteTables(DL_Dxf& dxf, CTextWriter& w) {
   w.tableEnd();
   w.tableStyle(2);
   dxf.writeStyle(w, DL_StyleData("Standard", 0, 0, 1, 0, 0, 2.5, "txt", ""));
-  // A Chinese TrueType font that every Chinese Windows has.
-  dxf.writeStyle(w, DL_StyleData("CJK", 0, 0, 1, 0, 0, kLabelHeight, "SimHei", ""));
+  WriteCjkStyle(w);
   w.tableEnd();
   dxf.writeView(w);
   dxf.writeUcs(w);

@@ -140,7 +140,10 @@ def main(dxf_path, xml_path, curves_path, stations_path):
     names = [layer.dxf.name for layer in doc.layers]
     for name in LAYERS:
         check(name in names, f"no layer {name} in {names}")
-    check("CJK" in [s.dxf.name for s in doc.styles], "no text style CJK")
+    check("CJK" in doc.styles, "no text style CJK")
+    if "CJK" in doc.styles:
+        style = doc.styles.get("CJK")
+        check(style.dxf.font == "simhei.ttf", f"text style CJK has the font {style.dxf.font!r}")
 
     msp = doc.modelspace()
     check_centre_line(msp, landxml_elements(xml_path))
