@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "geometry/elements.h"
@@ -305,9 +306,46 @@ void WriteCjkStyle(CTextWriter& w) {
   w.dxfInt(1071, 0);
 }
 
-void WriteTables(DL_Dxf& dxf, CTextWriter& w) {
+// The viewport table with the one view *Active, which a CAD program opens
+// with: the whole alignment, where dxflib's own shows a sheet at the
+// origin, kilometres away from any survey coordinate.
+void WriteViewport(CTextWriter& w, Xy low, Xy high) {
+  w.dxfString(0, "TABLE");
+  w.dxfString(2, "VPORT");
+  w.dxfHex(5, 0x8);
+  w.dxfString(100, "AcDbSymbolTable");
+  w.dxfInt(70, 1);
+  w.dxfString(0, "VPORT");
+  w.handle();
+  w.dxfString(100, "AcDbSymbolTableRecord");
+  w.dxfString(100, "AcDbViewportTableRecord");
+  w.dxfString(2, "*Active");
+  w.dxfInt(70, 0);
+  const double width = high.x - low.x, height = high.y - low.y;
+  const double aspect = 1.5;  // width to height of the window
+  const std::pair<int, double> reals[] = {
+      {10, 0}, {20, 0}, {11, 1}, {21, 1},                                                  // the whole screen
+      {12, (low.x + high.x) / 2}, {22, (low.y + high.y) / 2},                              // view centre
+      {13, 0}, {23, 0}, {14, 10}, {24, 10}, {15, 10}, {25, 10},                            // snap, grid
+      {16, 0}, {26, 0}, {36, 1}, {17, 0}, {27, 0}, {37, 0},                                // looking down
+      {40, std::max(height, width / aspect)}, {41, aspect}, {42, 50}, {43, 0}, {44, 0},  // height, lens
+      {50, 0}, {51, 0}};
+  for (const auto& [code, value] : reals) w.dxfReal(code, value);
+  const std::pair<int, int> ints[] = {{71, 0}, {72, 100}, {73, 1}, {74, 3}, {75, 1}, {76, 1},
+                                      {77, 0}, {78, 0}, {281, 0}, {65, 1}};
+  for (const auto& [code, value] : ints) w.dxfInt(code, value);
+  // The user coordinate system is the world's.
+  const std::pair<int, double> ucs[] = {{110, 0}, {120, 0}, {130, 0}, {111, 1}, {121, 0},
+                                        {131, 0}, {112, 0}, {122, 1}, {132, 0}};
+  for (const auto& [code, value] : ucs) w.dxfReal(code, value);
+  w.dxfInt(79, 0);
+  w.dxfReal(146, 0);
+  w.dxfString(0, "ENDTAB");
+}
+
+void WriteTables(DL_Dxf& dxf, CTextWriter& w, Xy low, Xy high) {
   w.sectionTables();
-  dxf.writeVPort(w);
+  WriteViewport(w, low, high);
   w.tableLinetypes(3);
   dxf.writeLinetype(w, DL_LinetypeData("BYBLOCK", "", 0, 0, 0));
   dxf.writeLinetype(w, DL_LinetypeData("BYLAYER", "", 0, 0, 0));
@@ -371,7 +409,7 @@ DrawingResult DrawingDxf(const CurveTable& table, std::int64_t timeStamp) {
   CTextWriter w(result.dxf);
   DL_Dxf dxf;
   WriteHeader(dxf, w, timeStamp, low, high);
-  WriteTables(dxf, w);
+  WriteTables(dxf, w, low, high);
   w.sectionEntities();
   CEntities out(dxf, w);
   DrawCentreLine(out, table.chain);

@@ -146,7 +146,15 @@ def main(dxf_path, xml_path, curves_path, stations_path):
         check(style.dxf.font == "simhei.ttf", f"text style CJK has the font {style.dxf.font!r}")
 
     msp = doc.modelspace()
-    check_centre_line(msp, landxml_elements(xml_path))
+    elements = landxml_elements(xml_path)
+    check_centre_line(msp, elements)
+    # A CAD program opens the drawing on the whole line.
+    xs = [p[0] for e in elements for p in (e["start"], e["end"])]
+    ys = [p[1] for e in elements for p in (e["start"], e["end"])]
+    view = doc.viewports.get("*Active")[0].dxf
+    check(min(xs) < view.center.x < max(xs) and min(ys) < view.center.y < max(ys), f"view centre {view.center}")
+    check(view.height >= max(ys) - min(ys) and view.height * view.aspect_ratio >= max(xs) - min(xs),
+          f"view {view.height} high, {view.aspect_ratio} wide to high, does not hold the line")
 
     intersections, main, posts, ticks = expected_labels(read_csv(curves_path), read_csv(stations_path))
     texts = collections.defaultdict(list)
