@@ -15,7 +15,7 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-// Arcs, straights and spirals shorter than this many metres are not drawn.
+// Arcs and straights shorter than this many metres are not drawn.
 constexpr double kShortest = 1e-6;
 
 // dxflib's entity writers take its file writer; this one keeps the text in
@@ -140,7 +140,7 @@ int SpiralPieces(double radius, double length) {
 // order of travel: the entry spiral from ZH, the exit spiral toward HZ.
 void DrawSpiral(CEntities& out, const CUnitCurve& curve, bool entry) {
   const double length = entry ? curve.lengthIn : curve.lengthOut;
-  if (length <= kShortest) return;
+  if (!HasSpiral(curve.Radius(), length)) return;
   const int n = SpiralPieces(curve.Radius(), length);
   std::vector<Xy> points;
   for (int j = 0; j <= n; ++j) {
@@ -219,7 +219,8 @@ std::vector<MainPointMark> MainPoints(const CUnitCurve& curve, const MainStation
     return MainPointMark{name, station, p, Direction(angle + pi)};
   };
   std::vector<MainPointMark> marks;
-  const bool entry = curve.lengthIn > kShortest, exit = curve.lengthOut > kShortest;
+  const bool entry = HasSpiral(curve.Radius(), curve.lengthIn);
+  const bool exit = HasSpiral(curve.Radius(), curve.lengthOut);
   if (entry) {
     marks.push_back({"ZH", s.zh, At(curve.GetEntrySpiralStart()),
                      Direction(curve.GetEntrySpiralStartAngle() + o * pi / 2)});
