@@ -9,8 +9,10 @@
 #include "model/reader.h"
 #include "output/writers.h"
 #include "output/landxml.h"
+#include "plan/drawing.h"
 #include "plan/plan.h"
 #include "tables/tables.h"
+#include "tables/workbook.h"
 
 namespace {
 
@@ -143,12 +145,26 @@ bool CAlignment::WriteLandXml(const std::filesystem::path& path) const {
   });
 }
 
-bool CAlignment::WriteWorkbook(const std::filesystem::path& /*path*/, double /*step*/) {
-  return false;  // not built yet
+bool CAlignment::WriteWorkbook(const std::filesystem::path& path, double step) {
+  return Written([&] {
+    if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
+    const CurveTable& curves = Table();
+    if (curves.error) return Failed(*curves.error);
+    const std::vector<StationRow> stations = BuildStationTable(curves, step);
+    const WorkbookInputs inputs{&curves, &stations, PathText(loadedFrom.filename()), LandXmlTimeStamp()};
+    std::string bytes;
+    if (std::optional<Error> error = WorkbookBytes(inputs, bytes)) return Failed(*error);
+    return WriteBytes(path, bytes);
+  });
 }
 
-bool CAlignment::WriteDrawing(const std::filesystem::path& /*path*/) const {
-  return false;  // not built yet
+bool CAlignment::WriteDrawing(const std::filesystem::path& path) {
+  return Written([&] {
+    if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
+    DrawingResult drawing = DrawingDxf(Table(), LandXmlTimeStamp());
+    if (drawing.error) return Failed(*drawing.error);
+    return WriteText(path, drawing.dxf);
+  });
 }
 
 bool CAlignment::WritePlan(const std::filesystem::path& path, std::int64_t scale) {

@@ -37,7 +37,7 @@ class CAlignment {
   bool WriteWorkbook(const std::filesystem::path& path, double step);
   bool WriteLandXml(const std::filesystem::path& path) const;
   // The alignment as a CAD drawing in survey coordinates.
-  bool WriteDrawing(const std::filesystem::path& path) const;
+  bool WriteDrawing(const std::filesystem::path& path);
   bool WritePlan(const std::filesystem::path& path, std::int64_t scale);
   // Tells the window each design warning of the curve element table.
   void ReportWarnings();

@@ -4,10 +4,16 @@
 # run on the example need; with no argument, everything the tests need too.
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build libcgal-dev libboost-dev)
+packages=(build-essential cmake ninja-build libcgal-dev libboost-dev
+          # the CAD drawing and the Excel workbook
+          libdxflib-dev libxlsxwriter-dev)
 if [ "${1:-all}" != console ]; then
   packages+=(
     libgtest-dev python3
+    # reading the drawing and the workbook back
+    python3-ezdxf gdal-bin python3-openpyxl
+    # the Windows build's zlib, and fetching the libraries' Debian sources
+    libz-mingw-w64-dev dpkg-dev debian-archive-keyring
     # reading back and validating the LandXML files, rendering the plan
     libxml2-dev libxml2-utils librsvg2-bin
     # Windows build and its tests under Wine
@@ -35,4 +41,11 @@ fi
 if [ "${1:-all}" != console ] && ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
   echo "Generating the zh_CN.UTF-8 locale"
   "${sudo_cmd[@]}" localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+fi
+
+# The Windows build links dxflib and libxlsxwriter cross-built from their
+# Debian sources; the script keeps them under build/cross-libs and does
+# nothing when they are there.
+if [ "${1:-all}" != console ]; then
+  "$(dirname "$0")/cross-libraries.sh"
 fi

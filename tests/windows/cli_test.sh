@@ -66,6 +66,18 @@ while read -r file; do
   cmp -s "$work/linux/$file" "$work/windows/$file" || fail "$file differs between Linux and Windows"
 done <"$work/linux.list"
 [ "$written" -gt 0 ] || fail "nothing was written"
+# The drawing and the workbook, when asked for, are among them: written by
+# the libraries cross-built for Windows, byte for byte as on Linux.
+for option in "${options[@]}"; do
+  case $option in
+    --dxf) wanted=(alignment.txt.dxf 线路/方案一.txt.dxf) ;;
+    --xlsx) wanted=(alignment.txt.xlsx 线路/方案一.txt.xlsx) ;;
+    *) continue ;;
+  esac
+  for file in "${wanted[@]}"; do
+    [ -s "$work/windows/$file" ] || fail "velmaro-cli.exe $option wrote no $file"
+  done
+done
 
 # A Windows path with backslashes works too.
 (cd "$work/windows" && wine "$cli" --overwrite "${options[@]}" '线路\方案一.txt' </dev/null >bs.stdout 2>bs.stderr)

@@ -1,0 +1,64 @@
+#include "app/alignment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/files.h"
+#include "tests/recording_window.h"
+#include "tests/test_support.h"
+
+namespace {
+
+const char kInput[] = "QD 0 0\r\nJD 1000 0 -500 100\r\nZD 1000 1000\r\n";
+
+}  // namespace
+
+TEST(CAlignmentDeliverables, DrawingAndWorkbookAreWrittenWithoutABox) {
+  ScratchDir dir;
+  RecordingWindow window;
+  CAlignment document(window);
+  ASSERT_TRUE(document.Load(dir.Write("a.txt", kInput)) && document.FitCurves() && document.BuildElements());
+  EXPECT_TRUE(document.WriteDrawing(dir.path() / "a.txt.dxf"));
+  EXPECT_TRUE(document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20));
+  EXPECT_TRUE(window.boxes.empty());
+  EXPECT_EQ(ReadBytes(dir.path() / "a.txt.xlsx").substr(0, 2), "PK");
+  // Written as text: CR LF line ends.
+  EXPECT_EQ(ReadBytes(dir.path() / "a.txt.dxf").substr(0, 5), "999\r\n");
+}
+
+// Without elements neither is made: one error box says why, and nothing is
+// written.
+TEST(CAlignmentDeliverables, WithoutElementsOneBoxAndNoFile) {
+  ScratchDir dir;
+  RecordingWindow window;
+  CAlignment document(window);
+  EXPECT_FALSE(document.WriteDrawing(dir.path() / "a.dxf"));
+  EXPECT_FALSE(document.WriteWorkbook(dir.path() / "a.xlsx", 20));
+  ASSERT_EQ(window.boxes.size(), 2u);
+  for (const auto& box : window.boxes) {
+    EXPECT_EQ(box.kind, BoxKind::Error);
+    EXPECT_EQ(box.text, "无线元，不能生成该文件");
+  }
+  EXPECT_FALSE(PathExists(dir.path() / "a.dxf"));
+  EXPECT_FALSE(PathExists(dir.path() / "a.xlsx"));
+}
+
+#ifndef _WIN32
+TEST(CAlignmentDeliverables, WorkbookErrorShowsTheLibrarysReason) {
+  ScratchDir dir;
+  RecordingWindow window;
+  CAlignment document(window);
+  ASSERT_TRUE(document.Load(dir.Write("a.txt", kInput)) && document.FitCurves() && document.BuildElements());
+  const char* saved = std::getenv("TMPDIR");
+  const std::string kept = saved ? saved : "";
+  setenv("TMPDIR", "/nonexistent/velmaro", 1);
+  const bool written = document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20);
+  if (saved) setenv("TMPDIR", kept.c_str(), 1); else unsetenv("TMPDIR");
+  EXPECT_FALSE(written);
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.boxes[0].text, "Excel 工作簿不能生成：没有存放临时文件的文件夹");
+  EXPECT_FALSE(PathExists(dir.path() / "a.txt.xlsx"));
+}
+#endif

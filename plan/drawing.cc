@@ -1,0 +1,426 @@
+#include "plan/drawing.h"
+
+#include <dl_dxf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "geometry/elements.h"
+#include "output/format.h"
+#include "tables/tables.h"
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// Arcs and straights shorter than this many metres are not drawn.
+constexpr double kShortest = 1e-6;
+
+// dxflib's entity writers take its file writer; this one keeps the text in
+// memory and prints every number through our own formatting, so that the
+// bytes are the same whatever C runtime the program runs on.
+class CTextWriter : public DL_WriterA {
+ public:
+  explicit CTextWriter(std::string& out) : DL_WriterA("", DL_Codes::AC1015), out(out) {}
+
+  // As dxflib prints them: %.16f, then the zeros at the end cut away down
+  // to one decimal.
+  void dxfReal(int gc, double value) const override {
+    std::string text = Format("%.16f", {value == 0 ? 0.0 : value});
+    const size_t dot = text.find('.');
+    size_t end = text.find_last_not_of('0');
+    if (dot != std::string::npos && end < dot + 1) end = dot + 1;
+    text.erase(end + 1);
+    dxfString(gc, text);
+  }
+  void dxfInt(int gc, int value) const override { dxfString(gc, Format("%d", {value})); }
+  void dxfHex(int gc, int value) const override {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    auto v = static_cast<unsigned>(value);
+    do {
+      text.insert(text.begin(), digits[v % 16]);
+      v /= 16;
+    } while (v != 0);
+    dxfString(gc, text);
+  }
+  void dxfString(int gc, const char* value) const override { dxfString(gc, std::string(value)); }
+  void dxfString(int gc, const std::string& value) const override {
+    FormatAppend(out, "%3d\n", {gc});
+    out += value;
+    out += '\n';
+  }
+
+ private:
+  std::string& out;
+};
+
+struct Xy {
+  double x, y;
+};
+
+Xy At(const Point_2& p) { return {p.x(), p.y()}; }
+Xy operator+(Xy a, Xy b) { return {a.x + b.x, a.y + b.y}; }
+Xy operator*(double s, Xy a) { return {s * a.x, s * a.y}; }
+Xy Direction(double angle) { return {std::cos(angle), std::sin(angle)}; }
+
+// Angles in degrees within [0, 360).
+double Degrees(double radians) {
+  double d = std::fmod(radians * (180 / pi), 360.0);
+  if (d < 0) d += 360;
+  return d >= 360 ? 0 : d;
+}
+
+enum Layer { Centre, Tangent, Intersection, MainPoint, Chainage };
+
+// The entities section, one layer name at a time.
+class CEntities {
+ public:
+  CEntities(DL_Dxf& dxf, CTextWriter& writer) : dxf(dxf), writer(writer) {}
+
+  void Line(Layer layer, Xy a, Xy b) {
+    dxf.writeLine(writer, DL_LineData(a.x, a.y, 0, b.x, b.y, 0), Attributes(layer));
+  }
+  void Polyline(Layer layer, const std::vector<Xy>& points) {
+    dxf.writePolyline(writer, DL_PolylineData(static_cast<int>(points.size()), 0, 0, 0),
+                      Attributes(layer));
+    for (const Xy& p : points) dxf.writeVertex(writer, DL_VertexData(p.x, p.y, 0, 0));
+    dxf.writePolylineEnd(writer);
+  }
+  // Counterclockwise from the first angle to the second (radians).
+  void Arc(Layer layer, Xy centre, double radius, double from, double to) {
+    dxf.writeArc(writer, DL_ArcData(centre.x, centre.y, 0, radius, Degrees(from), Degrees(to)),
+                 Attributes(layer));
+  }
+  void Circle(Layer layer, Xy centre, double radius) {
+    dxf.writeCircle(writer, DL_CircleData(centre.x, centre.y, 0, radius), Attributes(layer));
+  }
+  // Text at p in the direction angle (radians), aligned by hJustification
+  // (0 left, 1 centre, 2 right) and vertically in the middle.
+  void Text(Layer layer, Xy p, double height, double angle, int hJustification,
+            const std::string& text) {
+    dxf.writeText(writer,
+                  DL_TextData(p.x, p.y, 0, p.x, p.y, 0, height, 1, 0, hJustification, 2, text,
+                              "CJK", angle),
+                  Attributes(layer));
+  }
+  // Text that starts just beyond from along the unit direction out and
+  // reads from left to right: turned half round where it would stand on
+  // its head, and then ending there instead.
+  void TextAcross(Layer layer, Xy from, Xy out, double height, const std::string& text) {
+    const double angle = std::atan2(out.y, out.x);
+    if (out.x < -1e-9) {
+      Text(layer, from, height, angle + pi, 2, text);
+    } else {
+      Text(layer, from, height, angle, 0, text);
+    }
+  }
+
+ private:
+  static DL_Attributes Attributes(Layer layer) {
+    return DL_Attributes(std::string(kDrawingLayers[layer].gbk), 256, -1, "BYLAYER", 1.0);
+  }
+
+  DL_Dxf& dxf;
+  CTextWriter& writer;
+};
+
+// Chord pieces of a spiral of length within tolerance of the clothoid: a
+// chord c of a curve whose curvature is at most 1/R lies within c²/(8R) of
+// it, and a spiral's curvature grows to 1/R at its curve end.
+int SpiralPieces(double radius, double length) {
+  const double chord = std::sqrt(8 * (kSpiralTolerance / 2) * std::fabs(radius));
+  const double pieces = std::ceil(length / std::max(chord, 1e-3));
+  return static_cast<int>(std::clamp(pieces, 1.0, 1e6));
+}
+
+// A spiral as the polyline through points of the exact clothoid, in the
+// order of travel: the entry spiral from ZH, the exit spiral toward HZ.
+void DrawSpiral(CEntities& out, const CUnitCurve& curve, bool entry) {
+  const double length = entry ? curve.lengthIn : curve.lengthOut;
+  if (!HasSpiral(curve.Radius(), length)) return;
+  const int n = SpiralPieces(curve.Radius(), length);
+  std::vector<Xy> points;
+  for (int j = 0; j <= n; ++j) {
+    points.push_back(entry ? At(curve.OnEntrySpiral(length * j / n).point)
+                           : At(curve.OnExitSpiral(length * (n - j) / n).point));
+  }
+  out.Polyline(Centre, points);
+}
+
+void DrawArc(CEntities& out, const CUnitCurve& curve) {
+  if (curve.GetArcLength() <= kShortest) return;
+  const Xy centre = At(curve.center());
+  if (curve.Sense() > 0) {
+    out.Arc(Centre, centre, curve.Radius(), curve.angleIn, curve.angleOut);
+  } else {
+    out.Arc(Centre, centre, curve.Radius(), curve.angleOut, curve.angleIn);
+  }
+}
+
+// The centre line in the order of travel: line k runs from record k to
+// record k + 1, and the curve of record k lies between lines k - 1 and k.
+void DrawCentreLine(CEntities& out, const AlignmentChain& chain) {
+  for (size_t k = 0; k < chain.lines.size(); ++k) {
+    if (k < chain.curves.size() && chain.curves[k].curve) {
+      DrawSpiral(out, *chain.curves[k].curve, true);
+      DrawArc(out, *chain.curves[k].curve);
+      DrawSpiral(out, *chain.curves[k].curve, false);
+    }
+    const CUnitLine& line = *chain.lines[k];
+    if (line.squared_length() > kShortest * kShortest) out.Line(Centre, At(line.source()), At(line.target()));
+  }
+}
+
+std::vector<Xy> TangentPoints(const CurveTable& table) {
+  std::vector<Xy> points;
+  for (const CurveRow& row : table.rows) {
+    if (row.point) points.push_back(At(*row.point));
+  }
+  return points;
+}
+
+// A circle and the name at every intersection point, the name on the
+// outside of the bend (where the straights in and out open away).
+void DrawIntersections(CEntities& out, const CurveTable& table) {
+  const std::vector<const CurveRow*> rows = [&] {
+    std::vector<const CurveRow*> r;
+    for (const CurveRow& row : table.rows) {
+      if (row.point) r.push_back(&row);
+    }
+    return r;
+  }();
+  for (size_t i = 1; i + 1 < rows.size(); ++i) {
+    if (rows[i]->role != RowRole::Curve && rows[i]->role != RowRole::Corner) continue;
+    const Xy p = At(*rows[i]->point), a = At(*rows[i - 1]->point), b = At(*rows[i + 1]->point);
+    const double in = std::atan2(p.y - a.y, p.x - a.x), outAngle = std::atan2(b.y - p.y, b.x - p.x);
+    Xy away = Direction(in) + (-1.0) * Direction(outAngle);
+    const double length = std::hypot(away.x, away.y);
+    away = length > 1e-6 ? (1 / length) * away : Direction(in - pi / 2);
+    out.Circle(Intersection, p, 0.5 * kLabelHeight);
+    out.Text(Intersection, p + (2 * kLabelHeight) * away, kLabelHeight, 0, 1, rows[i]->name);
+  }
+}
+
+struct MainPointMark {
+  const char* name;
+  double station;
+  Xy point;
+  Xy inside;  // unit direction from the line toward the curve's inside
+};
+
+std::vector<MainPointMark> MainPoints(const CUnitCurve& curve, const MainStations& s) {
+  const double o = curve.Sense();
+  const Xy centre = At(curve.center());
+  auto onArc = [&](const char* name, double station, double angle) {
+    const Xy p = centre + curve.Radius() * Direction(angle);
+    return MainPointMark{name, station, p, Direction(angle + pi)};
+  };
+  std::vector<MainPointMark> marks;
+  const bool entry = HasSpiral(curve.Radius(), curve.lengthIn);
+  const bool exit = HasSpiral(curve.Radius(), curve.lengthOut);
+  if (entry) {
+    marks.push_back({"ZH", s.zh, At(curve.GetEntrySpiralStart()),
+                     Direction(curve.GetEntrySpiralStartAngle() + o * pi / 2)});
+  }
+  marks.push_back(onArc(entry ? "HY" : "ZY", s.hy, curve.angleIn));
+  marks.push_back(onArc("QZ", s.qz, curve.angleIn + curve.GetArcAngle() / 2));
+  marks.push_back(onArc(exit ? "YH" : "YZ", s.yh, curve.angleOut));
+  if (exit) {
+    marks.push_back({"HZ", s.hz, At(curve.GetExitSpiralEnd()),
+                     Direction(curve.GetExitSpiralEndAngle() + o * pi / 2)});
+  }
+  return marks;
+}
+
+void DrawMainPoints(CEntities& out, const AlignmentChain& chain) {
+  for (const AlignmentChain::Curve& c : chain.curves) {
+    if (!c.curve) continue;
+    for (const MainPointMark& m : MainPoints(*c.curve, c.stations)) {
+      out.Line(MainPoint, m.point + (-0.2 * kLabelHeight) * m.inside, m.point + (1.2 * kLabelHeight) * m.inside);
+      out.TextAcross(MainPoint, m.point + (1.5 * kLabelHeight) * m.inside, m.inside, kLabelHeight,
+                     std::string(m.name) + " " + StationText(m.station));
+    }
+  }
+}
+
+// Ticks across the line every 100 m and at every kilometre a longer one
+// with its post label K1, K2, … on the right of the direction of travel.
+void DrawChainage(CEntities& out, const CurveTable& table) {
+  for (const StationRow& row : BuildStationTable(table, 100)) {
+    const double hundreds = std::round(row.station / 100);
+    if (hundreds < 1 || std::fabs(row.station - hundreds * 100) > kCoincidence) continue;
+    const Xy p = At(row.point), right{std::cos(row.azimuth), -std::sin(row.azimuth)};
+    const auto number = static_cast<long long>(hundreds);
+    const double half = number % 10 == 0 ? kPostHeight : 0.5 * kLabelHeight;
+    out.Line(Chainage, p + (-half) * right, p + half * right);
+    if (number % 10 == 0) {
+      out.TextAcross(Chainage, p + (1.3 * kPostHeight) * right, right, kPostHeight,
+                     Format("K%lld", {number / 10}));
+    }
+  }
+}
+
+void WriteHeader(DL_Dxf& dxf, CTextWriter& w, std::int64_t timeStamp, Xy low, Xy high) {
+  dxf.writeHeader(w);
+  w.dxfString(9, "$DWGCODEPAGE");
+  w.dxfString(3, "ANSI_936");
+  w.dxfString(9, "$INSUNITS");
+  w.dxfInt(70, 6);  // metres
+  w.dxfString(9, "$MEASUREMENT");
+  w.dxfInt(70, 1);  // metric
+  // Julian dates.
+  const double date = 2440587.5 + static_cast<double>(timeStamp) / 86400;
+  for (const char* name : {"$TDCREATE", "$TDUPDATE"}) {
+    w.dxfString(9, name);
+    w.dxfReal(40, date);
+  }
+  w.dxfString(9, "$EXTMIN");
+  w.coord(10, low.x, low.y, 0);
+  w.dxfString(9, "$EXTMAX");
+  w.coord(10, high.x, high.y, 0);
+  w.sectionEnd();
+}
+
+// The text style of every label: a Chinese TrueType font that every
+// Chinese Windows has, named by its file (group 3) as well as by its family
+// (the ACAD extended data), where dxflib's style record leaves the file
+// empty.
+void WriteCjkStyle(CTextWriter& w) {
+  w.dxfString(0, "STYLE");
+  w.handle();
+  w.dxfString(100, "AcDbSymbolTableRecord");
+  w.dxfString(100, "AcDbTextStyleTableRecord");
+  w.dxfString(2, "CJK");
+  w.dxfInt(70, 0);
+  w.dxfReal(40, 0);  // no fixed height
+  w.dxfReal(41, 1);
+  w.dxfReal(50, 0);
+  w.dxfInt(71, 0);
+  w.dxfReal(42, kLabelHeight);
+  w.dxfString(3, "simhei.ttf");
+  w.dxfString(4, "");
+  w.dxfString(1001, "ACAD");
+  w.dxfString(1000, "SimHei");
+  w.dxfInt(1071, 0);
+}
+
+// The viewport table with the one view *Active, which a CAD program opens
+// with: the whole alignment, where dxflib's own shows a sheet at the
+// origin, kilometres away from any survey coordinate.
+void WriteViewport(CTextWriter& w, Xy low, Xy high) {
+  w.dxfString(0, "TABLE");
+  w.dxfString(2, "VPORT");
+  w.dxfHex(5, 0x8);
+  w.dxfString(100, "AcDbSymbolTable");
+  w.dxfInt(70, 1);
+  w.dxfString(0, "VPORT");
+  w.handle();
+  w.dxfString(100, "AcDbSymbolTableRecord");
+  w.dxfString(100, "AcDbViewportTableRecord");
+  w.dxfString(2, "*Active");
+  w.dxfInt(70, 0);
+  const double width = high.x - low.x, height = high.y - low.y;
+  const double aspect = 1.5;  // width to height of the window
+  const std::pair<int, double> reals[] = {
+      {10, 0}, {20, 0}, {11, 1}, {21, 1},                                                  // the whole screen
+      {12, (low.x + high.x) / 2}, {22, (low.y + high.y) / 2},                              // view centre
+      {13, 0}, {23, 0}, {14, 10}, {24, 10}, {15, 10}, {25, 10},                            // snap, grid
+      {16, 0}, {26, 0}, {36, 1}, {17, 0}, {27, 0}, {37, 0},                                // looking down
+      {40, std::max(height, width / aspect)}, {41, aspect}, {42, 50}, {43, 0}, {44, 0},  // height, lens
+      {50, 0}, {51, 0}};
+  for (const auto& [code, value] : reals) w.dxfReal(code, value);
+  const std::pair<int, int> ints[] = {{71, 0}, {72, 100}, {73, 1}, {74, 3}, {75, 1}, {76, 1},
+                                      {77, 0}, {78, 0}, {281, 0}, {65, 1}};
+  for (const auto& [code, value] : ints) w.dxfInt(code, value);
+  // The user coordinate system is the world's.
+  const std::pair<int, double> ucs[] = {{110, 0}, {120, 0}, {130, 0}, {111, 1}, {121, 0},
+                                        {131, 0}, {112, 0}, {122, 1}, {132, 0}};
+  for (const auto& [code, value] : ucs) w.dxfReal(code, value);
+  w.dxfInt(79, 0);
+  w.dxfReal(146, 0);
+  w.dxfString(0, "ENDTAB");
+}
+
+void WriteTables(DL_Dxf& dxf, CTextWriter& w, Xy low, Xy high) {
+  w.sectionTables();
+  WriteViewport(w, low, high);
+  w.tableLinetypes(3);
+  dxf.writeLinetype(w, DL_LinetypeData("BYBLOCK", "", 0, 0, 0));
+  dxf.writeLinetype(w, DL_LinetypeData("BYLAYER", "", 0, 0, 0));
+  dxf.writeLinetype(w, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0));
+  w.tableEnd();
+  w.tableLayers(1 + static_cast<int>(std::size(kDrawingLayers)));
+  dxf.writeLayer(w, DL_LayerData("0", 0), DL_Attributes("", 7, -1, "CONTINUOUS", 1));
+  for (const DrawingLayer& layer : kDrawingLayers) {
+    dxf.writeLayer(w, DL_LayerData(std::string(layer.gbk), 0),
+                   DL_Attributes("", layer.colour, -1, "CONTINUOUS", 1));
+  }
+  w.tableEnd();
+  w.tableStyle(2);
+  dxf.writeStyle(w, DL_StyleData("Standard", 0, 0, 1, 0, 0, 2.5, "txt", ""));
+  WriteCjkStyle(w);
+  w.tableEnd();
+  dxf.writeView(w);
+  dxf.writeUcs(w);
+  w.tableAppid(1);
+  dxf.writeAppid(w, "ACAD");
+  w.tableEnd();
+  dxf.writeDimStyle(w, 2.5, 1.25, 0.625, 0.625, 2.5);
+  dxf.writeBlockRecord(w);
+  w.tableEnd();
+  w.sectionEnd();
+  w.sectionBlocks();
+  for (const char* name : {"*Model_Space", "*Paper_Space", "*Paper_Space0"}) {
+    dxf.writeBlock(w, DL_BlockData(name, 0, 0, 0, 0));
+    dxf.writeEndBlock(w, name);
+  }
+  w.sectionEnd();
+}
+
+Error Failed(std::string reason) { return Error{Message::DrawingFailed, 0, 0, {}, {std::move(reason)}}; }
+
+}  // namespace
+
+DrawingResult DrawingDxf(const CurveTable& table, std::int64_t timeStamp) {
+  if (table.chain.lines.empty()) return {{}, Error{Message::NoElements, 0, 0, {}, {}}};
+  if (table.error) return {{}, Failed("线元与交点数据不符")};
+  const std::vector<Xy> tangents = TangentPoints(table);
+  Xy low{HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL};
+  auto extend = [&](Xy p) {
+    low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+  };
+  for (const Xy& p : tangents) extend(p);
+  for (const CUnitLine* line : table.chain.lines) {
+    extend(At(line->source()));
+    extend(At(line->target()));
+  }
+  if (!std::isfinite(low.x + low.y + high.x + high.y)) return {{}, Failed("线路坐标不是有限数值")};
+  // Beyond any railway: its 100 m ticks alone would not fit in memory.
+  if (!(table.length <= kLongestDrawing)) return {{}, Failed("线路长于10000 km")};
+  // Room for the labels beyond the line.
+  const Xy margin{10 * kLabelHeight, 10 * kLabelHeight};
+  low = low + (-1.0) * margin;
+  high = high + margin;
+
+  DrawingResult result;
+  CTextWriter w(result.dxf);
+  DL_Dxf dxf;
+  WriteHeader(dxf, w, timeStamp, low, high);
+  WriteTables(dxf, w, low, high);
+  w.sectionEntities();
+  CEntities out(dxf, w);
+  DrawCentreLine(out, table.chain);
+  if (tangents.size() >= 2) out.Polyline(Tangent, tangents);
+  DrawIntersections(out, table);
+  DrawMainPoints(out, table.chain);
+  DrawChainage(out, table);
+  w.sectionEnd();
+  dxf.writeObjects(w);
+  dxf.writeObjectsEnd(w);
+  w.dxfEOF();
+  return result;
+}

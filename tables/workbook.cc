@@ -1,0 +1,191 @@
+#include "tables/workbook.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "base/files.h"
+#include "output/format.h"
+#include "tables/cells.h"
+
+namespace {
+
+Error Failed(std::string reason) { return Error{Message::WorkbookFailed, 0, 0, {}, {std::move(reason)}}; }
+
+struct Formats {
+  lxw_format* title;
+  lxw_format* header;
+  lxw_format* number;
+  lxw_format* text;
+};
+
+Formats MakeFormats(lxw_workbook* book) {
+  Formats f{workbook_add_format(book), workbook_add_format(book), workbook_add_format(book),
+            workbook_add_format(book)};
+  format_set_bold(f.title);
+  format_set_font_size(f.title, 14);
+  format_set_bold(f.header);
+  format_set_align(f.header, LXW_ALIGN_CENTER);
+  for (lxw_format* cell : {f.header, f.number, f.text}) format_set_border(cell, LXW_BORDER_THIN);
+  format_set_num_format(f.number, "0.000");
+  return f;
+}
+
+// A number as the table shows it, so that the cell holds what is printed.
+double Shown(const Cell& cell) {
+  const std::string text = CellText(cell);
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+struct Sheet {
+  const char* name;
+  std::vector<std::string> header;
+  std::vector<std::vector<Cell>> rows;
+};
+
+// The first error of the calls that fill a sheet.
+class CFirstError {
+ public:
+  void operator=(lxw_error error) {
+    if (first == LXW_NO_ERROR) first = error;
+  }
+  lxw_error first = LXW_NO_ERROR;
+};
+
+// Fills a sheet; the library's first error.
+lxw_error WriteSheet(lxw_workbook* book, const Formats& f, const Sheet& sheet, const std::string& inputName) {
+  lxw_worksheet* ws = workbook_add_worksheet(book, sheet.name);
+  if (!ws) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+  const auto columns = static_cast<lxw_col_t>(sheet.header.size());
+  std::vector<double> widths(columns, 0);
+  CFirstError error;
+
+  // The title row: the table's name, the file's name beyond it, the unit
+  // at the right-hand end.
+  error = worksheet_write_string(ws, 0, 0, sheet.name, f.title);
+  error = worksheet_write_string(ws, 0, std::min<lxw_col_t>(3, columns - 1), inputName.c_str(), nullptr);
+  error = worksheet_write_string(ws, 0, columns - 1, "单位：m", nullptr);
+
+  for (lxw_col_t c = 0; c < columns; ++c) {
+    error = worksheet_write_string(ws, 1, c, sheet.header[c].c_str(), f.header);
+    widths[c] = ColumnWidth(sheet.header[c]);
+  }
+  lxw_row_t r = 2;
+  for (const std::vector<Cell>& row : sheet.rows) {
+    for (lxw_col_t c = 0; c < columns && c < row.size(); ++c) {
+      const Cell& cell = row[c];
+      if (cell.kind == Cell::Kind::Number) {
+        error = worksheet_write_number(ws, r, c, Shown(cell), f.number);
+      } else if (cell.kind == Cell::Kind::Text) {
+        error = worksheet_write_string(ws, r, c, cell.text.c_str(), f.text);
+      } else {
+        error = worksheet_write_blank(ws, r, c, f.text);
+      }
+      widths[c] = std::max(widths[c], ColumnWidth(CellText(cell)));
+    }
+    ++r;
+  }
+  // A little room beside the text.
+  for (lxw_col_t c = 0; c < columns; ++c) error = worksheet_set_column(ws, c, c, widths[c] + 2, nullptr);
+
+  worksheet_freeze_panes(ws, 2, 0);
+  error = worksheet_repeat_rows(ws, 1, 1);
+  worksheet_set_landscape(ws);
+  worksheet_set_paper(ws, 9);  // A4
+  worksheet_fit_to_pages(ws, 1, 0);
+  return error.first;
+}
+
+// The scratch file's name: of this process and this call alone; empty when
+// the system has no folder for temporary files.
+std::filesystem::path ScratchPath() {
+  static unsigned serial = 0;
+#ifdef _WIN32
+  const long long process = _getpid();
+#else
+  const long long process = getpid();
+#endif
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error || folder.empty()) return {};
+  return folder / ("velmaro-" + std::to_string(process) + "-" + std::to_string(++serial) + ".xlsx");
+}
+
+}  // namespace
+
+double ColumnWidth(std::string_view text) {
+  double width = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
+    // UTF-8 lead bytes from E2 BA on are U+2E80 and up: the wide scripts.
+    const bool wide = byte >= 0xE3 || (byte == 0xE2 && i + 1 < text.size() &&
+                                        static_cast<unsigned char>(text[i + 1]) >= 0xBA);
+    width += wide ? 2 : 1;
+  }
+  return width;
+}
+
+std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& bytes) {
+  if (!inputs.curves || inputs.curves->chain.lines.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
+  if (inputs.curves->error) return Failed("线元与交点数据不符");
+
+  // Below the title and header rows a sheet holds this many rows.
+  constexpr size_t kRows = LXW_ROW_MAX - 2;
+  if (inputs.stations && inputs.stations->size() > kRows) {
+    return Failed(Format("逐桩坐标表有%s行，一个工作表至多容纳%s行",
+                         {std::to_string(inputs.stations->size()), std::to_string(kRows)}));
+  }
+
+  Sheet curves{"曲线要素表", CurveTableHeader(), {}};
+  for (const CurveRow& row : inputs.curves->rows) curves.rows.push_back(CurveTableCells(row));
+  Sheet stations{"逐桩坐标表", StationTableHeader(), {}};
+  if (inputs.stations) {
+    for (const StationRow& row : *inputs.stations) stations.rows.push_back(StationTableCells(row));
+  }
+
+  const std::filesystem::path scratch = ScratchPath();
+  if (scratch.empty()) return Failed("没有存放临时文件的文件夹");
+  const std::string scratchText = PathText(scratch);
+  const std::string folder = PathText(scratch.parent_path());
+  lxw_workbook_options options{LXW_FALSE, const_cast<char*>(folder.c_str()), LXW_FALSE};
+  lxw_workbook* book = workbook_new_opt(scratchText.c_str(), &options);
+  if (!book) return Failed(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+
+  lxw_doc_properties properties{};
+  properties.title = const_cast<char*>(inputs.inputName.c_str());
+  properties.created = static_cast<time_t>(inputs.timeStamp);
+  workbook_set_properties(book, &properties);
+  const Formats formats = MakeFormats(book);
+  lxw_error error = WriteSheet(book, formats, curves, inputs.inputName);
+  if (error == LXW_NO_ERROR) error = WriteSheet(book, formats, stations, inputs.inputName);
+  const lxw_error closed = workbook_close(book);
+  if (error == LXW_NO_ERROR) error = closed;
+
+  std::error_code ignored;
+  if (error != LXW_NO_ERROR) {
+    std::filesystem::remove(scratch, ignored);
+    return Failed(lxw_strerror(error));
+  }
+  std::ifstream in(scratch, std::ios::binary);
+  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const auto size = std::filesystem::file_size(scratch, ignored);
+  const bool read = in && !ignored && bytes.size() == size;
+  in.close();
+  std::filesystem::remove(scratch, ignored);
+  if (!read) return Failed("临时文件不能读回：" + scratchText);
+  return std::nullopt;
+}

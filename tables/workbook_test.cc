@@ -1,0 +1,79 @@
+#include "tables/workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+TEST(ColumnWidth, WideCharactersCountTwo) {
+  struct Case {
+    const char* text;
+    double width;
+  } cases[] = {
+      {"", 0},
+      {"K0+499.027", 10},
+      {"交点号", 6},
+      {"X(N)", 4},
+      {"单位：m", 7},         // the full-width colon is wide
+      {"15°03′08″", 9},      // degree, prime and double prime are not
+      {"HZ/ZH", 5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ColumnWidth(c.text), c.width) << c.text;
+}
+
+TEST(WorkbookBytes, Errors) {
+  std::string bytes = "kept";
+  WorkbookInputs none;
+  std::optional<Error> error = WorkbookBytes(none, bytes);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message, Message::NoElements);
+
+  CurveTable mismatched;
+  mismatched.chain.lines.push_back(nullptr);
+  mismatched.error = Error{Message::TableMismatch, 0, 0, {}, {}};
+  WorkbookInputs inputs;
+  inputs.curves = &mismatched;
+  error = WorkbookBytes(inputs, bytes);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message, Message::WorkbookFailed);
+  EXPECT_EQ(error->args, std::vector<std::string>{"线元与交点数据不符"});
+  EXPECT_EQ(bytes, "kept");
+}
+
+#ifndef _WIN32
+// The library writes a scratch file first: without a folder for it there
+// is no workbook, and the reason says why.
+TEST(WorkbookBytes, NoFolderForTheScratchFile) {
+  CurveTable table;
+  table.chain.lines.push_back(nullptr);
+  WorkbookInputs inputs;
+  inputs.curves = &table;
+  const char* saved = std::getenv("TMPDIR");
+  const std::string kept = saved ? saved : "";
+  setenv("TMPDIR", "/nonexistent/velmaro", 1);
+  std::string bytes;
+  const std::optional<Error> error = WorkbookBytes(inputs, bytes);
+  if (saved) setenv("TMPDIR", kept.c_str(), 1); else unsetenv("TMPDIR");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message, Message::WorkbookFailed);
+  EXPECT_EQ(error->args, std::vector<std::string>{"没有存放临时文件的文件夹"});
+  EXPECT_TRUE(bytes.empty());
+}
+#endif
+
+// A station table longer than a sheet holds (a short step over a long
+// line) is an error, not a workbook cut short.
+TEST(WorkbookBytes, StationTableLongerThanASheet) {
+  CurveTable table;
+  table.chain.lines.push_back(nullptr);
+  const std::vector<StationRow> stations(1048575);
+  WorkbookInputs inputs;
+  inputs.curves = &table;
+  inputs.stations = &stations;
+  std::string bytes;
+  const std::optional<Error> error = WorkbookBytes(inputs, bytes);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message, Message::WorkbookFailed);
+  EXPECT_EQ(error->args, std::vector<std::string>{"逐桩坐标表有1048575行，一个工作表至多容纳1048574行"});
+}
