@@ -132,7 +132,8 @@ bool CAlignment::WritePlan(const std::filesystem::path& path, std::int64_t scale
     PlanOptions options;
     options.title = PathText(loadedFrom.filename());
     options.scale = scale;
-    const PlanResult plan = PlanSvg(options, loaded, elements);
-    return plan.error.empty() && WriteText(path, plan.svg);
+    const PlanResult plan = PlanSvg(options, Table());
+    if (plan.error) return false;
+    return WriteText(path, plan.svg);
   });
 }

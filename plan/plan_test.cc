@@ -97,7 +97,15 @@ PlanResult Plan(const Built& built, std::int64_t scale = 0, const std::string& t
   PlanOptions options;
   options.title = title;
   options.scale = scale;
-  return PlanSvg(options, built.loaded, built.elements);
+  return PlanSvg(options, BuildCurveTable(built.loaded, built.elements));
+}
+
+// An error as its message number and args, for the failure messages.
+std::string Describe(const std::optional<Error>& error) {
+  if (!error) return "no error";
+  std::string text = "message " + std::to_string(error->message);
+  for (const std::string& arg : error->args) text += " \"" + arg + "\"";
+  return text;
 }
 
 // ---- Reading the drawing back ----
@@ -377,7 +385,7 @@ void ExpectSound(const std::string& svg) {
 
 // The paper point of a survey point, from where the centre line begins
 // (the first record) and the scale in the title block.
-struct PaperMap {
+struct DrawnMap {
   Xy start;
   Point_2 origin;
   double k = 0;
@@ -386,8 +394,8 @@ struct PaperMap {
   }
 };
 
-PaperMap MapOf(const Drawing& drawing, const Built& built) {
-  PaperMap map;
+DrawnMap MapOf(const Drawing& drawing, const Built& built) {
+  DrawnMap map;
   const std::vector<std::string> scale = drawing.Texts("scale");
   EXPECT_EQ(scale.size(), 1u);
   if (scale.size() != 1 || scale[0].rfind("1:", 0) != 0) return map;
@@ -430,11 +438,12 @@ TEST(PlanScale, Parse) {
 
 TEST(Plan, ExampleIsASoundSheet) {
   const PlanResult result = Plan(Example());
-  ASSERT_TRUE(result.error.empty()) << result.error;
+  ASSERT_FALSE(result.error) << Describe(result.error);
   ExpectSound(result.svg);
   const Drawing drawing = Read(result.svg);
-  // 21 km by 16 km: too wide for 1:50000 (426 mm), on an A3 at 1:100000.
-  EXPECT_EQ(drawing.Texts("scale"), std::vector<std::string>{"1:100000"});
+  // 21 km by 16 km: too wide for 1:50000 (426 mm), on an A3 at 1:75000
+  // (284 mm by 213 mm).
+  EXPECT_EQ(drawing.Texts("scale"), std::vector<std::string>{"1:75000"});
   std::vector<std::string> names;
   for (int i = 1; i <= 10; ++i) names.push_back("JD" + std::to_string(i));
   EXPECT_EQ(drawing.Texts("jd-label"), names);
@@ -461,9 +470,9 @@ TEST(Plan, CentreLineFollowsTheAlignment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const PlanResult result = Plan(c.built, c.scale);
-    ASSERT_TRUE(result.error.empty()) << result.error;
+    ASSERT_FALSE(result.error) << Describe(result.error);
     const Drawing drawing = Read(result.svg);
-    const PaperMap map = MapOf(drawing, c.built);
+    const DrawnMap map = MapOf(drawing, c.built);
     const std::vector<Xy> drawn = Flattened(drawing.CentreLine());
     const CurveTable table = BuildCurveTable(c.built.loaded, c.built.elements);
     std::vector<Xy> stations;
@@ -501,9 +510,9 @@ TEST(Plan, ArcsSweepWithTheirTurn) {
     SCOPED_TRACE(sense > 0 ? "left" : "right");
     const Built& built = Curve(sense);
     const PlanResult result = Plan(built, 10000);
-    ASSERT_TRUE(result.error.empty()) << result.error;
+    ASSERT_FALSE(result.error) << Describe(result.error);
     const Drawing drawing = Read(result.svg);
-    const PaperMap map = MapOf(drawing, built);
+    const DrawnMap map = MapOf(drawing, built);
     const CUnitCurve* curve = nullptr;
     for (const auto& element : built.elements)
       if (element->GetType() == UnitType::Curve) curve = static_cast<const CUnitCurve*>(element.get());
@@ -534,10 +543,10 @@ TEST(Plan, ArcsOfMoreThanAQuarterTurnAreCut) {
   const Built built = Build({Record(PointKind::Centre, -1000, -300), Record(PointKind::Centre, 0, 0, 300),
                              Record(PointKind::Centre, -300, -1000)});
   const PlanResult result = Plan(built);
-  ASSERT_TRUE(result.error.empty()) << result.error;
+  ASSERT_FALSE(result.error) << Describe(result.error);
   ExpectSound(result.svg);
   const Drawing drawing = Read(result.svg);
-  const PaperMap map = MapOf(drawing, built);
+  const DrawnMap map = MapOf(drawing, built);
   const Xy centre = map(Point_2(0, 0));
   double turned = 0;
   Xy at;
@@ -578,10 +587,10 @@ TEST(Plan, KilometrePostsAndHundredMetreTicks) {
     SCOPED_TRACE(testing::Message() << c.length << " m at 1:" << c.scale);
     const Built built = Build({Record(PointKind::Centre, 500, 0), Record(PointKind::Centre, 500, c.length)});
     const PlanResult result = Plan(built, c.scale);
-    ASSERT_TRUE(result.error.empty()) << result.error;
+    ASSERT_FALSE(result.error) << Describe(result.error);
     ExpectSound(result.svg);
     const Drawing drawing = Read(result.svg);
-    const PaperMap map = MapOf(drawing, built);
+    const DrawnMap map = MapOf(drawing, built);
     const auto stations = [&](const std::string& cls) {
       std::vector<double> found;
       for (const Node* line : drawing.All(cls)) {
@@ -625,9 +634,9 @@ TEST(Plan, MainPointsOnTheInsideOfTheirCurve) {
     SCOPED_TRACE(sense > 0 ? "left" : "right");
     const Built& built = Curve(sense);
     const PlanResult result = Plan(built, 10000);
-    ASSERT_TRUE(result.error.empty()) << result.error;
+    ASSERT_FALSE(result.error) << Describe(result.error);
     const Drawing drawing = Read(result.svg);
-    const PaperMap map = MapOf(drawing, built);
+    const DrawnMap map = MapOf(drawing, built);
     const CurveTable table = BuildCurveTable(built.loaded, built.elements);
     const MainStations& st = *table.rows[1].mainStations;
     const std::vector<std::string> expected = {"QD " + StationText(0),           "ZH " + StationText(st.zh),
@@ -701,7 +710,7 @@ TEST(Plan, MainPointsThatMeetHaveOneLabel) {
       Build({Record(PointKind::Centre, -500, 100), Record(PointKind::Centre, 0, 0, -100, 0, 30),
              Record(PointKind::Centre, d, 0, 100, 30, 0), Record(PointKind::Centre, d + 500, -100)});
   const PlanResult result = Plan(built);
-  ASSERT_TRUE(result.error.empty()) << result.error;
+  ASSERT_FALSE(result.error) << Describe(result.error);
   ExpectSound(result.svg);
   const Drawing drawing = Read(result.svg);
   EXPECT_EQ(LabelNames(drawing),
@@ -720,52 +729,65 @@ TEST(Plan, CrowdedMainPointsMoveApart) {
   const CurveTable table = BuildCurveTable(built.loaded, built.elements);
   ASSERT_NEAR(*table.rows[1].arcLength, 1.2, 0.1);
   const PlanResult result = Plan(built, 10000);
-  ASSERT_TRUE(result.error.empty()) << result.error;
+  ASSERT_FALSE(result.error) << Describe(result.error);
   ExpectSound(result.svg);
   const Drawing drawing = Read(result.svg);
   EXPECT_EQ(LabelNames(drawing), (std::vector<std::string>{"QD", "ZH", "HY", "QZ", "YH", "HZ", "ZD"}));
   ExpectLabelsApart(drawing);
 }
 
-TEST(Plan, ChoosesTheLargestRoundScaleThatFits) {
+// Whether the drawing failed with exactly this message and these args.
+void ExpectError(const PlanResult& result, int message, const std::vector<std::string>& args) {
+  EXPECT_TRUE(result.svg.empty());
+  ASSERT_TRUE(result.error);
+  EXPECT_EQ(result.error->message, message) << Describe(result.error);
+  EXPECT_EQ(result.error->args, args);
+}
+
+TEST(Plan, ChoosesTheLargestScaleOfTheSeriesThatFits) {
   // The drawing area of the A3 sheet is 350 mm wide and 247 mm high.
   struct Case {
     const char* what;
     double east, north;
     std::int64_t scale;
-    const char* shown;  // nothing: the error
+    const char* shown;
   };
   const Case cases[] = {
-      {"650 m east", 650, 0, 0, "1:2000"},
-      {"650 m north", 0, 650, 0, "1:5000"},
       {"150 m east", 150, 0, 0, "1:500"},
+      {"200 m east", 200, 0, 0, "1:750"},
+      {"650 m east", 650, 0, 0, "1:2000"},
+      {"600 m north", 0, 600, 0, "1:2500"},
+      {"650 m north", 0, 650, 0, "1:5000"},
+      {"21 km east", 21000, 0, 0, "1:75000"},
       {"20 cm east at 1:1", 0.2, 0, 1, "1:1"},
       {"650 m north at 1:3000", 0, 650, 3000, "1:3000"},
-      {"650 m north at 1:2000", 0, 650, 2000, nullptr},
       {"650 m north at 1:100000", 0, 650, 100000, "1:100000"},
-      {"a negative scale", 0, 650, -5000, nullptr},
-      {"beyond every scale", 1e12, 0, 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Built built = Build(
         {Record(PointKind::Centre, 1000, 2000), Record(PointKind::Centre, 1000 + c.east, 2000 + c.north)});
     const PlanResult result = Plan(built, c.scale);
-    if (!c.shown) {
-      EXPECT_TRUE(result.svg.empty());
-      EXPECT_FALSE(result.error.empty());
-      continue;
-    }
-    ASSERT_TRUE(result.error.empty()) << result.error;
+    ASSERT_FALSE(result.error) << Describe(result.error);
     ExpectSound(result.svg);
     EXPECT_EQ(Read(result.svg).Texts("scale"), std::vector<std::string>{c.shown});
   }
-  // The error names the scale asked for and the one that would fit.
-  const Built tall = Build({Record(PointKind::Centre, 0, 0), Record(PointKind::Centre, 0, 650)});
-  const std::string error = Plan(tall, 2000).error;
-  EXPECT_NE(error.find("1:2000"), std::string::npos) << error;
-  EXPECT_NE(error.find("A3"), std::string::npos) << error;
-  EXPECT_NE(error.find("1:5000"), std::string::npos) << error;
+}
+
+TEST(Plan, ScalesThatDoNotSuit) {
+  // The error names the scale asked for, the drawing's size there, the
+  // sheet and its drawing area, and the largest scale that fits.
+  const auto line = [](double east, double north) {
+    return Build({Record(PointKind::Centre, 0, 0), Record(PointKind::Centre, east, north)});
+  };
+  ExpectError(Plan(line(10000, 0), 500), Message::PlanScaleTooLarge,
+              {"1:500", "20000", "0", "A3", "350", "247", "1:50000"});
+  ExpectError(Plan(line(0, 650), 2000), Message::PlanScaleTooLarge,
+              {"1:2000", "0", "325", "A3", "350", "247", "1:5000"});
+  ExpectError(Plan(line(0, 650), -5000), Message::PlanBadScale, {"1:-5000"});
+  ExpectError(Plan(line(1e12, 0)), Message::PlanTooLarge, {"1000000000000", "0", "A3"});
+  ExpectError(Plan(line(1e12, 0), 1000), Message::PlanNoScaleFits,
+              {"1:1000", "1000000000000", "0", "A3", "350", "247"});
 }
 
 TEST(Plan, TitleIsEscaped) {
@@ -779,7 +801,7 @@ TEST(Plan, TitleIsEscaped) {
   };
   for (const Case& c : cases) {
     const PlanResult result = Plan(Example(), 0, c.title);
-    ASSERT_TRUE(result.error.empty()) << result.error;
+    ASSERT_FALSE(result.error) << Describe(result.error);
     ExpectSound(result.svg);
     const Drawing drawing = Read(result.svg);
     EXPECT_EQ(drawing.Texts("title"), std::vector<std::string>{c.shown});
@@ -835,7 +857,7 @@ TEST(Plan, LongCurveTableEndsWithANote) {
   records.push_back(Record(PointKind::Centre, 4100, 60));
   const Built built = Build(records);
   const PlanResult result = Plan(built);
-  ASSERT_TRUE(result.error.empty()) << result.error;
+  ASSERT_FALSE(result.error) << Describe(result.error);
   ExpectSound(result.svg);
   const Drawing drawing = Read(result.svg);
   EXPECT_EQ(drawing.Texts("jd-label").size(), 40u);
@@ -854,14 +876,9 @@ TEST(Plan, LongCurveTableEndsWithANote) {
 TEST(Plan, ElementsThatDoNotBelongToTheRecords) {
   const Built& built = Curve(1);
   const Built other = Build({Record(PointKind::Centre, 0, 0), Record(PointKind::Centre, 0, 100)});
-  PlanOptions options;
-  for (const auto& [records, elements] :
-       {std::pair<const Built*, const Built*>{&built, &other}, {&other, &built}}) {
-    const PlanResult result = PlanSvg(options, records->loaded, elements->elements);
-    EXPECT_TRUE(result.svg.empty());
-    EXPECT_FALSE(result.error.empty());
-  }
-  const PlanResult empty = PlanSvg(options, built.loaded, ElementList());
-  EXPECT_TRUE(empty.svg.empty());
-  EXPECT_FALSE(empty.error.empty());
+  const ElementList none;
+  const CurveTable tables[] = {BuildCurveTable(built.loaded, other.elements),
+                               BuildCurveTable(other.loaded, built.elements),
+                               BuildCurveTable(built.loaded, none), CurveTable()};
+  for (const CurveTable& table : tables) ExpectError(PlanSvg(PlanOptions(), table), Message::PlanMismatch, {});
 }

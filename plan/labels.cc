@@ -1,0 +1,174 @@
+#include "plan/labels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double Norm(const Vector_2& v) { return std::sqrt(v * v); }
+
+Vector_2 Normalized(const Vector_2& v, const Vector_2& fallback) {
+  const double n = Norm(v);
+  return n > 0 && std::isfinite(n) ? (1 / n) * v : fallback;
+}
+
+Vector_2 Across(const Vector_2& v) { return Vector_2(-v.y(), v.x()); }
+
+// How far a box reaches along a unit axis from its centre.
+double Reach(const Box& box, const Vector_2& axis) {
+  return box.halfLength * std::fabs(box.along * axis) +
+         box.halfWidth * std::fabs(box.along.x() * axis.y() - box.along.y() * axis.x());
+}
+
+}  // namespace
+
+// The separating-axis test for two rectangles (the separating hyperplane
+// theorem as collision detection uses it): they are apart when their
+// shadows on one of the four edge normals do not meet.
+bool Overlap(const Box& a, const Box& b) {
+  const Vector_2 d = b.centre - a.centre;
+  const Vector_2 axes[4] = {a.along, Across(a.along), b.along, Across(b.along)};
+  for (const Vector_2& axis : axes)
+    if (std::fabs(d * axis) > Reach(a, axis) + Reach(b, axis)) return false;
+  return true;
+}
+
+bool Inside(const Box& box, const Rect& r) {
+  const double ex = Reach(box, Vector_2(1, 0)), ey = Reach(box, Vector_2(0, 1));
+  const Point_2& c = box.centre;
+  return c.x() - ex >= r.left && c.x() + ex <= r.right && c.y() - ey >= r.top && c.y() + ey <= r.bottom;
+}
+
+// Boxes are found through the square cells they touch; a cell's key pairs
+// its two indices with a prime multiplier (1000003, the multiplier of
+// CPython's tuple hash).
+template <typename F>
+void Occupied::ForCells(const Box& box, F f) const {
+  const double ex = Reach(box, Vector_2(1, 0)), ey = Reach(box, Vector_2(0, 1));
+  if (!std::isfinite(ex + ey + box.centre.x() + box.centre.y())) return;
+  const auto cell = [](double v) {
+    return static_cast<std::int64_t>(std::floor(std::clamp(v, -1e6, 1e6) / kCell));
+  };
+  for (std::int64_t i = cell(box.centre.x() - ex); i <= cell(box.centre.x() + ex); ++i)
+    for (std::int64_t j = cell(box.centre.y() - ey); j <= cell(box.centre.y() + ey); ++j) f(i * 1000003 + j);
+}
+
+void Occupied::Add(const Box& box, bool text) {
+  const size_t index = boxes_.size();
+  boxes_.push_back(box);
+  texts_.push_back(text);
+  ForCells(box, [&](std::int64_t key) { cells_[key].push_back(index); });
+}
+
+void Occupied::AddSegment(const Point_2& a, const Point_2& b, double halfWidth) {
+  const double length = Norm(b - a);
+  if (!std::isfinite(length)) return;
+  const Vector_2 along = Normalized(b - a, Vector_2(1, 0));
+  const int n = std::max(1, static_cast<int>(std::ceil(length / kCell)));
+  for (int j = 0; j < n; ++j) {
+    const Point_2 p = a + ((j + 0.5) * length / n) * along;
+    Add({p, along, 0.5 * length / n, halfWidth}, false);
+  }
+}
+
+Meets Occupied::Count(const Box& box) const {
+  std::vector<size_t> seen;
+  ForCells(box, [&](std::int64_t key) {
+    const auto found = cells_.find(key);
+    if (found == cells_.end()) return;
+    for (size_t index : found->second)
+      if (Overlap(box, boxes_[index])) seen.push_back(index);
+  });
+  std::sort(seen.begin(), seen.end());
+  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+  Meets meets;
+  for (size_t index : seen) ++(texts_[index] ? meets.texts : meets.lines);
+  return meets;
+}
+
+size_t Occupied::Points(const Rect& r) const {
+  size_t count = 0;
+  for (const Box& box : boxes_)
+    if (r.Contains(box.centre)) ++count;
+  return count;
+}
+
+namespace {
+
+Point_2 LeaderEnd(const CrossLabel& label, double shift) {
+  return label.point + shift * label.along + label.leader * label.normal;
+}
+
+// How far apart along the line the labels on one side of it are put.
+constexpr double kPitch = 3.5;
+
+}  // namespace
+
+Box CrossBox(const CrossLabel& label, double shift) {
+  const double length = TextWidth(label.text, label.size);
+  const Point_2 start = LeaderEnd(label, shift) + 0.5 * label.normal;
+  return {start + (0.5 * length) * label.normal, label.normal, 0.5 * length + 0.3, 0.5 * label.size + 0.2};
+}
+
+void Spread(std::vector<CrossLabel*>& labels, double k) {
+  std::stable_sort(labels.begin(), labels.end(),
+                   [](const CrossLabel* a, const CrossLabel* b) { return a->station < b->station; });
+  // A run: its first label, how many, and where its first one goes
+  // (the mean of where each would put it).
+  struct Run {
+    size_t first, count;
+    double offsets;  // the sum of each label's place less its rank times the pitch
+    double Start() const { return offsets / static_cast<double>(count); }
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    runs.push_back({i, 1, labels[i]->station * k});
+    while (runs.size() >= 2) {
+      Run& a = runs[runs.size() - 2];
+      const Run& b = runs.back();
+      if (a.Start() + static_cast<double>(a.count) * kPitch <= b.Start()) break;
+      a.offsets += b.offsets - static_cast<double>(b.count * a.count) * kPitch;
+      a.count += b.count;
+      runs.pop_back();
+    }
+  }
+  for (const Run& run : runs)
+    for (size_t j = 0; j < run.count; ++j) {
+      CrossLabel& label = *labels[run.first + j];
+      label.shift = run.Start() + static_cast<double>(j) * kPitch - label.station * k;
+    }
+}
+
+bool Place(CrossLabel& label, Occupied& occupied, const Rect& within, bool moves) {
+  (void)within;
+  int best = -1;
+  double bestShift = label.shift;
+  for (int j = 0; j <= (moves ? 12 : 0); ++j) {
+    const double shift = label.shift + (j % 2 == 1 ? 1 : -1) * ((j + 1) / 2) * kPitch;
+    const Meets m = occupied.Count(CrossBox(label, shift));
+    const int count = 4 * m.texts + m.lines;
+    if (best < 0 || count < best) {
+      best = count;
+      bestShift = shift;
+    }
+    if (count == 0) break;
+  }
+  if (!moves && best > 0) return false;
+  label.shift = bestShift;
+  occupied.AddText(CrossBox(label, bestShift));
+  return true;
+}
+
+void WriteCrossLabel(Svg& leaders, Svg& texts, const CrossLabel& label) {
+  const Point_2 end = LeaderEnd(label, label.shift);
+  if (label.leaderAlways || label.shift != 0) leaders.Line(label.leaderCls, label.point, end);
+  // Upright: the text reads left to right, or upward when it stands; its
+  // turn, as written with three decimals, lies in [-90°, 90°).
+  double degrees = std::atan2(label.normal.y(), label.normal.x()) * 180 / pi;
+  const bool forward = degrees >= -90.0005 && degrees < 89.9995;
+  if (!forward) degrees += degrees > 0 ? -180 : 180;
+  const Vector_2 d = forward ? label.normal : -label.normal;
+  const Vector_2 down(-d.y(), d.x());
+  const Point_2 p = end + 0.5 * label.normal + (0.35 * label.size) * down;
+  texts.TurnedLabel(label.cls, p, degrees, label.size, forward ? "start" : "end", label.text);
+}

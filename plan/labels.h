@@ -1,0 +1,89 @@
+// Label placement: the box of every text and of the centre line is kept,
+// and a new text goes where its box meets least of them.
+#ifndef VELMARO_PLAN_LABELS_H
+#define VELMARO_PLAN_LABELS_H
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/kernel.h"
+#include "plan/sheet.h"
+#include "plan/svg_text.h"
+
+// A rectangle on paper: centre, unit direction of its length, half length,
+// half width.
+struct Box {
+  Point_2 centre{0, 0};
+  Vector_2 along{1, 0};
+  double halfLength = 0, halfWidth = 0;
+};
+
+bool Overlap(const Box& a, const Box& b);
+
+// Whether the box lies wholly within the rectangle.
+bool Inside(const Box& box, const Rect& r);
+
+// What a box meets: how many texts, and how many pieces of line.
+struct Meets {
+  int texts = 0, lines = 0;
+};
+
+// The boxes on the sheet, texts and pieces of line, found through a grid
+// of square cells.
+class Occupied {
+ public:
+  void AddText(const Box& box) { Add(box, true); }
+  // A segment as a thin box, cut into pieces no longer than a cell.
+  void AddSegment(const Point_2& a, const Point_2& b, double halfWidth);
+  Meets Count(const Box& box) const;
+  // How many boxes have their centre within the rectangle.
+  size_t Points(const Rect& r) const;
+
+ private:
+  static constexpr double kCell = 10;
+  void Add(const Box& box, bool text);
+  template <typename F>
+  void ForCells(const Box& box, F f) const;
+  std::vector<Box> boxes_;
+  std::vector<bool> texts_;
+  std::unordered_map<std::int64_t, std::vector<size_t>> cells_;
+};
+
+// A text written across the centre line: from a point of the line along a
+// normal, after a leader.
+struct CrossLabel {
+  double station = 0;
+  double side = 1;  // +1 left of travel, -1 right
+  Point_2 point{0, 0};    // on the centre line
+  Vector_2 along{1, 0};   // the direction of travel there
+  Vector_2 normal{0, 1};  // toward the label's side
+  double size = 0;
+  double leader = 0;          // length of the leader to the text
+  bool leaderAlways = false;  // else drawn only when the text has moved
+  std::string text;
+  std::string cls, leaderCls;
+  // Where it goes: moved this far along the line.
+  double shift = 0;
+};
+
+// The box of a label's text when it is moved shift along the line.
+Box CrossBox(const CrossLabel& label, double shift);
+
+// Puts the labels of one side of the line, in order of station, at least a
+// pitch apart along it: every run of labels that would come closer is
+// spread evenly about where its labels belong. k is the paper's
+// millimetres per metre. The moves become the labels' shifts.
+void Spread(std::vector<CrossLabel*>& labels, double k);
+
+// Puts the label where its shift says, or, when its text would meet
+// anything there, moves it on a pitch at a time (with moves) to the first
+// place where it meets nothing, or else where it meets fewest lines. It is
+// left out (false) wherever it would meet another text or leave the
+// rectangle `within`.
+bool Place(CrossLabel& label, Occupied& occupied, const Rect& within, bool moves);
+
+void WriteCrossLabel(Svg& leaders, Svg& texts, const CrossLabel& label);
+
+#endif
