@@ -8,7 +8,31 @@ namespace {
 
 constexpr double kTitleWidth = 130, kTitleHeight = 28;
 
+// The length in metres of a division of the scale bar: the first of 1, 2
+// and 5 times a power of ten from 1 cm that is at least 10 mm on paper.
+double ScaleDivision(double k) {
+  double division = 0;
+  for (double decade = 0.01; division == 0; decade *= 10)
+    for (double f : {1.0, 2.0, 5.0})
+      if (division == 0 && f * decade * k >= 10) division = f * decade;
+  return division;
+}
+
+double PaperPerMetre(std::int64_t denominator) { return 1000.0 / static_cast<double>(denominator); }
+
+constexpr double kScaleCaptionSize = 2.5;
+
 }  // namespace
+
+Rect NorthArrowBounds(const Point_2& top) { return {top.x() - 3, top.y() + 0.5, top.x() + 3, top.y() + 20}; }
+
+Rect ScaleBarBounds(const Point_2& right, std::int64_t denominator) {
+  const double k = PaperPerMetre(denominator);
+  const double left = right.x() - 4 * ScaleDivision(k) * k;
+  const double caption = TextWidth("比例尺 " + ScaleText(denominator), kScaleCaptionSize);
+  return {left - 3 - caption, right.y() - 4.8, right.x() + 1.5 + TextWidth("m", kScaleCaptionSize) + 0.5,
+          right.y() + 0.6};
+}
 
 Rect TitleBlockOf(const Rect& frame) {
   return {frame.right - kTitleWidth, frame.bottom - kTitleHeight, frame.right, frame.bottom};
@@ -33,12 +57,8 @@ void WriteNorthArrow(Svg& svg, const Point_2& top) {
 }
 
 void WriteScaleBar(Svg& svg, const Point_2& right, std::int64_t denominator) {
-  const double k = 1000.0 / static_cast<double>(denominator);
-  // At 1:1 a division is 1 cm.
-  double division = 0;
-  for (double decade = 0.01; division == 0; decade *= 10)
-    for (double f : {1.0, 2.0, 5.0})
-      if (division == 0 && f * decade * k >= 10) division = f * decade;
+  const double k = PaperPerMetre(denominator);
+  const double division = ScaleDivision(k);
   const int decimals = division < 0.1 ? 2 : division < 1 ? 1 : 0;
   const double length = division * k;
   const Point_2 left = right - Vector_2(4 * length, 0);
@@ -51,8 +71,8 @@ void WriteScaleBar(Svg& svg, const Point_2& right, std::int64_t denominator) {
   for (int i = 0; i <= 4; ++i)
     svg.Label("", Point_2(left.x() + i * length, left.y() - 2.5), 2.2, "middle",
               FixedText(division * i, decimals));
-  svg.Label("", Point_2(right.x() + 1.5, left.y()), 2.5, "start", "m");
-  svg.Label("", Point_2(left.x() - 3, left.y()), 2.5, "end", "比例尺 " + ScaleText(denominator));
+  svg.Label("", Point_2(right.x() + 1.5, left.y()), kScaleCaptionSize, "start", "m");
+  svg.Label("", Point_2(left.x() - 3, left.y()), kScaleCaptionSize, "end", "比例尺 " + ScaleText(denominator));
   svg.EndGroup();
   svg.EndGroup();
 }

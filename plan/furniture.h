@@ -18,6 +18,10 @@ Rect TitleBlockOf(const Rect& frame);
 Point_2 NorthArrowAt(const Rect& frame);
 Point_2 ScaleBarAt(const Rect& frame);
 
+// What the north arrow and the scale bar cover on paper.
+Rect NorthArrowBounds(const Point_2& top);
+Rect ScaleBarBounds(const Point_2& right, std::int64_t denominator);
+
 void WriteNorthArrow(Svg& svg, const Point_2& top);
 
 // A bar of four divisions whose length is a round number of metres, each at

@@ -33,6 +33,11 @@ bool Overlap(const Box& a, const Box& b) {
   return true;
 }
 
+Box BoxOf(const Rect& r) {
+  return {Point_2(0.5 * (r.left + r.right), 0.5 * (r.top + r.bottom)), Vector_2(1, 0), 0.5 * r.Width(),
+          0.5 * r.Height()};
+}
+
 bool Inside(const Box& box, const Rect& r) {
   const double ex = Reach(box, Vector_2(1, 0)), ey = Reach(box, Vector_2(0, 1));
   const Point_2& c = box.centre;
@@ -102,6 +107,10 @@ Point_2 LeaderEnd(const CrossLabel& label, double shift) {
 // How far apart along the line the labels on one side of it are put.
 constexpr double kPitch = 3.5;
 
+// A label goes no farther than this along the line from its point, so that
+// leaders stay short and keep the order of their points.
+constexpr double kFarthestShift = 4 * kPitch;
+
 }  // namespace
 
 Box CrossBox(const CrossLabel& label, double shift) {
@@ -140,20 +149,27 @@ void Spread(std::vector<CrossLabel*>& labels, double k) {
 }
 
 bool Place(CrossLabel& label, Occupied& occupied, const Rect& within, bool moves) {
-  (void)within;
-  int best = -1;
-  double bestShift = label.shift;
+  // A shift that a crowded run gave beyond the farthest starts again from
+  // the label's own point.
+  const double from = std::fabs(label.shift) <= kFarthestShift ? label.shift : 0;
+  bool found = false;
+  int fewest = 0;
+  double bestShift = from;
   for (int j = 0; j <= (moves ? 12 : 0); ++j) {
-    const double shift = label.shift + (j % 2 == 1 ? 1 : -1) * ((j + 1) / 2) * kPitch;
-    const Meets m = occupied.Count(CrossBox(label, shift));
-    const int count = 4 * m.texts + m.lines;
-    if (best < 0 || count < best) {
-      best = count;
+    const double shift = from + (j % 2 == 1 ? 1 : -1) * ((j + 1) / 2) * kPitch;
+    if (std::fabs(shift) > kFarthestShift) continue;
+    const Box box = CrossBox(label, shift);
+    if (!Inside(box, within)) continue;
+    const Meets meets = occupied.Count(box);
+    if (meets.texts > 0) continue;
+    if (!found || meets.lines < fewest) {
+      found = true;
+      fewest = meets.lines;
       bestShift = shift;
     }
-    if (count == 0) break;
+    if (meets.lines == 0) break;
   }
-  if (!moves && best > 0) return false;
+  if (!found || (!moves && fewest > 0)) return false;
   label.shift = bestShift;
   occupied.AddText(CrossBox(label, bestShift));
   return true;

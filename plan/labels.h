@@ -22,6 +22,9 @@ struct Box {
 
 bool Overlap(const Box& a, const Box& b);
 
+// The rectangle as a box.
+Box BoxOf(const Rect& r);
+
 // Whether the box lies wholly within the rectangle.
 bool Inside(const Box& box, const Rect& r);
 
@@ -78,10 +81,11 @@ Box CrossBox(const CrossLabel& label, double shift);
 void Spread(std::vector<CrossLabel*>& labels, double k);
 
 // Puts the label where its shift says, or, when its text would meet
-// anything there, moves it on a pitch at a time (with moves) to the first
-// place where it meets nothing, or else where it meets fewest lines. It is
-// left out (false) wherever it would meet another text or leave the
-// rectangle `within`.
+// anything there, moves it on a pitch at a time (with moves), up to four
+// pitches from its point, to the first place where it meets nothing, or
+// else where it meets fewest lines. It is never put where it would meet
+// another text or leave the rectangle `within`: with no such place, or
+// without moves where it meets a line, it is left out (false).
 bool Place(CrossLabel& label, Occupied& occupied, const Rect& within, bool moves);
 
 void WriteCrossLabel(Svg& leaders, Svg& texts, const CrossLabel& label);

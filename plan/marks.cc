@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "geometry/elements.h"
 #include "output/format.h"
@@ -66,9 +67,44 @@ const PlanCurve* PlanView::CurveAt(double s) const {
   return &*found;
 }
 
+namespace {
+
+// The name of an intersection point at p, 3 mm from it in the direction u,
+// anchored on the side toward p.
+struct JdLabel {
+  Box box;
+  Point_2 at{0, 0};
+  const char* anchor = "middle";
+};
+
+JdLabel JdLabelAt(const Point_2& p, const Vector_2& u, double width) {
+  JdLabel label;
+  const Point_2 at = p + 3.0 * u;
+  label.anchor = u.x() > 0.3 ? "start" : u.x() < -0.3 ? "end" : "middle";
+  const double dx = u.x() > 0.3 ? 0.5 * width : u.x() < -0.3 ? -0.5 * width : 0;
+  const double baseline = u.y() > 0.3 ? at.y() + 0.8 * kJdSize : u.y() < -0.3 ? at.y() : at.y() + 0.35 * kJdSize;
+  label.at = Point_2(at.x(), baseline);
+  label.box = {Point_2(at.x() + dx, baseline - 0.35 * kJdSize), Vector_2(1, 0), 0.5 * width + 0.3,
+               0.5 * kJdSize + 0.2};
+  return label;
+}
+
+// The first of the places outside the corner, beside it and inside it
+// where the name meets no other text and stays within the rectangle.
+std::optional<JdLabel> PlaceJdLabel(const Point_2& p, const Vector_2& outward, double width,
+                                    const Occupied& occupied, const Rect& within) {
+  const Vector_2 across(-outward.y(), outward.x());
+  for (const Vector_2& u : {outward, across, -across, -outward}) {
+    const JdLabel label = JdLabelAt(p, u, width);
+    if (Inside(label.box, within) && occupied.Count(label.box).texts == 0) return label;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void WriteIntersectionPoints(Svg& svg, Svg& labels, const PlanView& view, Occupied& occupied,
                              const Rect& within) {
-  (void)within;
   svg.Group({{"id", "intersection-points"}, {"stroke", "#000"}, {"stroke-width", "0.18"}});
   size_t curve = 0;
   const std::vector<CurveRow>& rows = view.table.rows;
@@ -79,15 +115,11 @@ void WriteIntersectionPoints(Svg& svg, Svg& labels, const PlanView& view, Occupi
     const Point_2 p = view.map(*row.point);
     svg.Circle("jd", p, 0.8);
     const Vector_2 u = Normalized(PaperMap::Direction(Outward(view, i, planCurve)), Vector_2(0, -1));
-    const Point_2 at = p + 3.0 * u;
-    const double width = TextWidth(row.name, kJdSize);
-    const char* anchor = u.x() > 0.3 ? "start" : u.x() < -0.3 ? "end" : "middle";
-    const double dx = u.x() > 0.3 ? 0.5 * width : u.x() < -0.3 ? -0.5 * width : 0;
-    const double baseline = u.y() > 0.3 ? at.y() + 0.8 * kJdSize : u.y() < -0.3 ? at.y() : at.y() + 0.35 * kJdSize;
-    const Box box{Point_2(at.x() + dx, baseline - 0.35 * kJdSize), Vector_2(1, 0), 0.5 * width + 0.3,
-                  0.5 * kJdSize + 0.2};
-    occupied.AddText(box);
-    labels.Label("jd-label", Point_2(at.x(), baseline), kJdSize, anchor, row.name);
+    const std::optional<JdLabel> label =
+        PlaceJdLabel(p, u, TextWidth(row.name, kJdSize), occupied, within);
+    if (!label) continue;
+    occupied.AddText(label->box);
+    labels.Label("jd-label", label->at, kJdSize, label->anchor, row.name);
   }
   svg.EndGroup();
 }

@@ -22,9 +22,10 @@ struct PlanView {
   const PlanCurve* CurveAt(double station) const;
 };
 
-// The intersection points as marks in svg, their names outside the corner
-// as texts in labels; each name's box is kept in occupied. A name that
-// would meet another text or leave `within` is left out.
+// The intersection points as marks in svg, their names as texts in labels:
+// outside the corner, or else beside it or inside it, wherever the name
+// meets no other text and stays within `within`; with no such place it is
+// left out. Each name's box is kept in occupied.
 void WriteIntersectionPoints(Svg& svg, Svg& labels, const PlanView& view, Occupied& occupied,
                              const Rect& within);
 

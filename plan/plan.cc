@@ -44,26 +44,25 @@ void WriteSheetStart(Svg& svg, const Sheet& sheet, const std::string& title) {
   svg.Rectangle(FrameOf(sheet), {{"stroke", "#000"}, {"stroke-width", "0.7"}});
 }
 
-// The texts, in order of importance: the intersection points stay where
-// they are, main points and kilometre posts move along the line out of
-// each other's way, and a hundred-metre digit that has no room is left
-// out.
-void PlaceLabels(Svg& svg, const Svg& jdLabels, std::vector<CrossLabel>& crossLabels,
-                 std::vector<CrossLabel>& hundredLabels, Occupied& occupied, const Rect& within, double k) {
+// The labels across the line: main points and kilometre posts spread
+// along it out of each other's way, then placed in order of importance,
+// the posts before the main points (whose stations are in the table too),
+// the hundred-metre digits last; a text with no room is left out.
+void PlaceLabels(Svg& svg, const Svg& jdLabels, std::vector<CrossLabel>& mainPoints,
+                 std::vector<CrossLabel>& posts, std::vector<CrossLabel>& hundreds, Occupied& occupied,
+                 const Rect& within, double k) {
   for (double side : {1.0, -1.0}) {
     std::vector<CrossLabel*> run;
-    for (CrossLabel& label : crossLabels)
-      if (label.side == side) run.push_back(&label);
+    for (auto* labels : {&mainPoints, &posts})
+      for (CrossLabel& label : *labels)
+        if (label.side == side) run.push_back(&label);
     Spread(run, k);
   }
-  std::stable_sort(crossLabels.begin(), crossLabels.end(),
-                   [](const CrossLabel& a, const CrossLabel& b) { return a.station < b.station; });
   Svg leaders, texts;
   texts.Insert(jdLabels);
-  for (CrossLabel& label : crossLabels)
-    if (Place(label, occupied, within, true)) WriteCrossLabel(leaders, texts, label);
-  for (CrossLabel& label : hundredLabels)
-    if (Place(label, occupied, within, false)) WriteCrossLabel(leaders, texts, label);
+  for (auto* labels : {&posts, &mainPoints, &hundreds})
+    for (CrossLabel& label : *labels)
+      if (Place(label, occupied, within, labels != &hundreds)) WriteCrossLabel(leaders, texts, label);
   svg.Group({{"id", "leaders"}, {"stroke", "#000"}, {"stroke-width", "0.13"}});
   svg.Insert(leaders);
   svg.EndGroup();
@@ -72,10 +71,31 @@ void PlaceLabels(Svg& svg, const Svg& jdLabels, std::vector<CrossLabel>& crossLa
   svg.EndGroup();
 }
 
-void WriteFurniture(Svg& svg, const Rect& frame, const PlanOptions& options, const CurveTable& table,
-                    std::int64_t denominator, const Occupied& occupied) {
-  const TableLayout layout = CurveTableLayout(table, 0.45 * frame.Height());
-  if (!layout.Empty()) WriteCurveTable(svg, layout, TablePlace(frame, layout, occupied));
+// The curve element table and where it goes, chosen from the centre line
+// alone; the labels keep clear of it and of the rest of the furniture.
+struct Furniture {
+  TableLayout table;
+  Point_2 tableAt{0, 0};
+};
+
+Furniture LayOutFurniture(const Rect& frame, const CurveTable& table, std::int64_t denominator,
+                          Occupied& occupied) {
+  Furniture furniture;
+  furniture.table = CurveTableLayout(table, frame.Width() - 40, 0.45 * frame.Height());
+  if (!furniture.table.Empty()) {
+    furniture.tableAt = TablePlace(frame, furniture.table, occupied);
+    const Point_2& at = furniture.tableAt;
+    occupied.AddText(BoxOf({at.x(), at.y(), at.x() + furniture.table.width, at.y() + furniture.table.height}));
+  }
+  occupied.AddText(BoxOf(TitleBlockOf(frame)));
+  occupied.AddText(BoxOf(NorthArrowBounds(NorthArrowAt(frame))));
+  occupied.AddText(BoxOf(ScaleBarBounds(ScaleBarAt(frame), denominator)));
+  return furniture;
+}
+
+void WriteFurniture(Svg& svg, const Furniture& furniture, const Rect& frame, const PlanOptions& options,
+                    const CurveTable& table, std::int64_t denominator) {
+  if (!furniture.table.Empty()) WriteCurveTable(svg, furniture.table, furniture.tableAt);
   WriteNorthArrow(svg, NorthArrowAt(frame));
   WriteScaleBar(svg, ScaleBarAt(frame), denominator);
   WriteTitleBlock(svg, TitleBlockOf(frame), options.title, denominator, kA3, table.length);
@@ -114,13 +134,14 @@ PlanResult PlanSvg(const PlanOptions& options, const CurveTable& table) {
   for (size_t i = 1; i < trace.size(); ++i)
     occupied.AddSegment(view.map(trace[i - 1]), view.map(trace[i]), 0.25);
 
+  const Furniture furniture = LayOutFurniture(frame, table, scale.denominator, occupied);
+
   Svg jdLabels;
   WriteIntersectionPoints(svg, jdLabels, view, occupied, frame);
-  std::vector<CrossLabel> crossLabels = WriteMainPoints(svg, view);
+  std::vector<CrossLabel> mainPoints = WriteMainPoints(svg, view);
   StationLabels stations = WriteStations(svg, view);
-  crossLabels.insert(crossLabels.end(), stations.posts.begin(), stations.posts.end());
-  PlaceLabels(svg, jdLabels, crossLabels, stations.hundreds, occupied, frame, view.map.k);
-  WriteFurniture(svg, frame, options, table, scale.denominator, occupied);
+  PlaceLabels(svg, jdLabels, mainPoints, stations.posts, stations.hundreds, occupied, frame, view.map.k);
+  WriteFurniture(svg, furniture, frame, options, table, scale.denominator);
   svg.EndGroup();
   svg.EndGroup();
   if (!svg.finite) return Failure(Message::PlanNotFinite);

@@ -849,28 +849,162 @@ TEST(Plan, CurveTableRows) {
                                                "456.990", "6.021"}));
 }
 
-TEST(Plan, LongCurveTableEndsWithANote) {
-  // Forty corners without curves: more rows than the corner of the sheet
-  // holds; those left out are counted.
-  std::vector<IntersectionPoint> records{Record(PointKind::Centre, 0, 0)};
-  for (int i = 1; i <= 40; ++i) records.push_back(Record(PointKind::Intersection, 100.0 * i, i % 2 ? 60 : 0));
-  records.push_back(Record(PointKind::Centre, 4100, 60));
-  const Built built = Build(records);
-  const PlanResult result = Plan(built);
-  ASSERT_FALSE(result.error) << Describe(result.error);
-  ExpectSound(result.svg);
-  const Drawing drawing = Read(result.svg);
-  EXPECT_EQ(drawing.Texts("jd-label").size(), 40u);
-  size_t rows = 0;
+// The table's texts that name a corner, and its note.
+struct SheetTable {
+  std::vector<std::string> names;
   std::string note;
+};
+
+SheetTable TableOf(const Drawing& drawing) {
+  SheetTable table;
+  bool inside = false;
   for (const Node& node : drawing.nodes) {
-    if (node.name != "text") continue;
-    if (node.text.rfind("JD", 0) == 0 && node.Class().empty()) ++rows;
-    if (node.text.rfind("……另有", 0) == 0) note = node.text;
+    if (node.name == "g" && !node.Attribute("id").empty()) inside = node.Attribute("id") == "curve-table";
+    if (!inside || node.name != "text") continue;
+    if (node.text.rfind("JD", 0) == 0) table.names.push_back(node.text);
+    if (node.text.rfind("……", 0) == 0) table.note = node.text;
   }
-  ASSERT_GT(rows, 5u);
-  ASSERT_LT(rows, 40u);
-  EXPECT_EQ(note, "……另有" + std::to_string(40 - rows) + "个交点未列出");
+  return table;
+}
+
+std::vector<std::string> JdNames(size_t n) {
+  std::vector<std::string> names;
+  for (size_t i = 1; i <= n; ++i) names.push_back("JD" + std::to_string(i));
+  return names;
+}
+
+TEST(Plan, CurveTableListsEveryCorner) {
+  // 40 corners: smaller rows; 400 corners: more blocks side by side, and
+  // beyond what the sheet holds, a note of how many were left out.
+  struct Case {
+    size_t corners, listed;
+  };
+  for (const Case c : {Case{40, 40}, Case{150, 150}, Case{400, 0}}) {
+    SCOPED_TRACE(c.corners);
+    std::vector<IntersectionPoint> records{Record(PointKind::Centre, 0, 0)};
+    for (size_t i = 1; i <= c.corners; ++i)
+      records.push_back(Record(PointKind::Intersection, 100.0 * i, i % 2 ? 60 : 0));
+    records.push_back(Record(PointKind::Centre, 100.0 * (c.corners + 1), 60));
+    const PlanResult result = Plan(Build(records));
+    ASSERT_FALSE(result.error) << Describe(result.error);
+    ExpectSound(result.svg);
+    const SheetTable table = TableOf(Read(result.svg));
+    if (c.listed == c.corners) {
+      EXPECT_EQ(table.names, JdNames(c.corners));
+      EXPECT_EQ(table.note, "");
+    } else {
+      ASSERT_GT(table.names.size(), 100u);
+      EXPECT_EQ(table.names, JdNames(table.names.size()));
+      EXPECT_EQ(table.note, "……另有" + std::to_string(c.corners - table.names.size()) + "个交点未列出");
+    }
+  }
+}
+
+// Where a text is drawn, read back from its attributes: its width
+// estimated as 0.6 of its height for a one-byte character and a full
+// height for any other, from 0.8 of its height above the baseline to 0.2
+// below, turned about its point.
+struct TextBox {
+  std::string text;
+  Xy corners[4];
+};
+
+TextBox BoxOfText(const Node& node) {
+  TextBox box;
+  box.text = node.text;
+  const double size = NumberOf(node.Attribute("font-size"));
+  double width = 0;
+  for (size_t i = 0; i < node.text.size(); ++i)
+    if ((static_cast<unsigned char>(node.text[i]) & 0xC0) != 0x80)
+      width += static_cast<unsigned char>(node.text[i]) < 0x80 ? 0.6 : 1.0;
+  width *= size;
+  const std::string anchor = node.Attribute("text-anchor");
+  const double from = anchor == "middle" ? -0.5 * width : anchor == "end" ? -width : 0;
+  double angle = 0;
+  const std::string transform = node.Attribute("transform");
+  if (!transform.empty()) angle = NumberOf(Words(transform.substr(7, transform.size() - 8))[0]) * pi / 180;
+  const Xy at{NumberOf(node.Attribute("x")), NumberOf(node.Attribute("y"))};
+  const Xy along{std::cos(angle), std::sin(angle)}, down{-std::sin(angle), std::cos(angle)};
+  int k = 0;
+  for (double a : {from, from + width})
+    for (double d : {-0.8 * size, 0.2 * size})
+      box.corners[k++] = {at.x + a * along.x + d * down.x, at.y + a * along.y + d * down.y};
+  return box;
+}
+
+// Whether two boxes share more than a sliver (the separating-axis test).
+bool BoxesMeet(const TextBox& a, const TextBox& b) {
+  for (const TextBox* box : {&a, &b})
+    for (const auto& [i, j] : {std::pair{0, 1}, std::pair{0, 2}}) {
+      const Xy axis{box->corners[j].y - box->corners[i].y, box->corners[i].x - box->corners[j].x};
+      const double n = std::hypot(axis.x, axis.y);
+      if (n == 0) continue;
+      const auto span = [&](const TextBox& t) {
+        double lo = 1e300, hi = -1e300;
+        for (const Xy& c : t.corners) {
+          const double v = (c.x * axis.x + c.y * axis.y) / n;
+          lo = std::min(lo, v);
+          hi = std::max(hi, v);
+        }
+        return std::pair{lo, hi};
+      };
+      const auto [alo, ahi] = span(a);
+      const auto [blo, bhi] = span(b);
+      if (std::min(ahi, bhi) - std::max(alo, blo) <= 0.05) return false;
+    }
+  return true;
+}
+
+// Every text of the sheet lies wholly on it and meets no other text.
+void ExpectTextsApartOnTheSheet(const Drawing& drawing) {
+  std::vector<TextBox> boxes;
+  for (const Node& node : drawing.nodes)
+    if (node.name == "text") boxes.push_back(BoxOfText(node));
+  for (const TextBox& box : boxes)
+    for (const Xy& c : box.corners)
+      EXPECT_TRUE(c.x >= 0 && c.x <= kSheetWidth && c.y >= 0 && c.y <= kSheetHeight)
+          << box.text << " reaches " << c.x << " " << c.y;
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j)
+      EXPECT_FALSE(BoxesMeet(boxes[i], boxes[j])) << boxes[i].text << " meets " << boxes[j].text;
+}
+
+// A line of `corners` corners `leg` metres apart eastward, alternately
+// `offset` metres north, each with a curve of radius R and spirals of L.
+Built Zigzag(size_t corners, double leg, double offset, double R, double L) {
+  std::vector<IntersectionPoint> records{Record(PointKind::Intersection, 0, 0)};
+  for (size_t i = 1; i <= corners; ++i)
+    records.push_back(Record(PointKind::Intersection, leg * i, i % 2 ? offset : 0, i % 2 ? -R : R, L, L));
+  records.push_back(Record(PointKind::Intersection, leg * (corners + 1), corners % 2 ? 0 : offset));
+  return Build(records);
+}
+
+TEST(Plan, LongLinesKeepTheirTextsOnTheSheetAndApart) {
+  struct Case {
+    const char* what;
+    Built built;
+    std::int64_t scale;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"1,000 km, 30 corners", Zigzag(30, 32000, 8000, 3000, 300), 0, "1:5000000"},
+      {"69 km, 32 corners", Zigzag(32, 2100, 500, 1500, 100), 200000, "1:200000"},
+      {"the example", Build(FileText(kHere.parent_path() / "examples" / "alignment.txt")), 0, "1:75000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PlanResult result = Plan(c.built, c.scale);
+    ASSERT_FALSE(result.error) << Describe(result.error);
+    ExpectSound(result.svg);
+    const Drawing drawing = Read(result.svg);
+    EXPECT_EQ(drawing.Texts("scale"), std::vector<std::string>{c.shown});
+    ExpectTextsApartOnTheSheet(drawing);
+    const size_t corners = c.built.loaded.size() - 2;
+    EXPECT_EQ(TableOf(drawing).names, JdNames(corners));
+    EXPECT_EQ(TableOf(drawing).note, "");
+    // The intersection points are named before the main points.
+    EXPECT_EQ(drawing.Texts("jd-label"), JdNames(corners));
+  }
 }
 
 TEST(Plan, ElementsThatDoNotBelongToTheRecords) {
