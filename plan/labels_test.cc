@@ -1,4 +1,4 @@
-#include "plan/plan_test_support.h"
+#include "plan/plan_test.h"
 
 TEST(Plan, MainPointsOnTheInsideOfTheirCurve) {
   for (double sense : {1.0, -1.0}) {

@@ -1,4 +1,4 @@
-#include "plan/plan_test_support.h"
+#include "plan/plan_test.h"
 
 TEST(Plan, ExampleIsASoundSheet) {
   const PlanResult result = Plan(Example());

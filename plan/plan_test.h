@@ -1,8 +1,8 @@
 // Reading a plan back for the tests: the drawing parsed with libxml2 into
 // its elements, the centre line's path, the boxes of its texts, the checks
 // of a sound sheet, and the alignments the tests draw.
-#ifndef VELMARO_PLAN_PLAN_TEST_SUPPORT_H
-#define VELMARO_PLAN_PLAN_TEST_SUPPORT_H
+#ifndef VELMARO_PLAN_PLAN_TEST_H
+#define VELMARO_PLAN_PLAN_TEST_H
 #include "plan/plan.h"
 
 #include <gtest/gtest.h>
