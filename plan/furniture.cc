@@ -8,14 +8,21 @@ namespace {
 
 constexpr double kTitleWidth = 130, kTitleHeight = 28;
 
+constexpr double kScaleDigitSize = 2.2;
+
+// The decimals a division's figures are written with.
+int DivisionDecimals(double division) { return division < 0.1 ? 2 : division < 1 ? 1 : 0; }
+
 // The length in metres of a division of the scale bar: the first of 1, 2
-// and 5 times a power of ten from 1 cm that is at least 10 mm on paper.
+// and 5 times a power of ten from 1 cm that is at least 10 mm on paper and
+// longer than its largest figure is wide.
 double ScaleDivision(double k) {
-  double division = 0;
-  for (double decade = 0.01; division == 0; decade *= 10)
-    for (double f : {1.0, 2.0, 5.0})
-      if (division == 0 && f * decade * k >= 10) division = f * decade;
-  return division;
+  for (double decade = 0.01;; decade *= 10)
+    for (double f : {1.0, 2.0, 5.0}) {
+      const double division = f * decade;
+      const double widest = TextWidth(FixedText(4 * division, DivisionDecimals(division)), kScaleDigitSize);
+      if (division * k >= 10 && division * k >= widest + 1) return division;
+    }
 }
 
 double PaperPerMetre(std::int64_t denominator) { return 1000.0 / static_cast<double>(denominator); }
@@ -59,7 +66,7 @@ void WriteNorthArrow(Svg& svg, const Point_2& top) {
 void WriteScaleBar(Svg& svg, const Point_2& right, std::int64_t denominator) {
   const double k = PaperPerMetre(denominator);
   const double division = ScaleDivision(k);
-  const int decimals = division < 0.1 ? 2 : division < 1 ? 1 : 0;
+  const int decimals = DivisionDecimals(division);
   const double length = division * k;
   const Point_2 left = right - Vector_2(4 * length, 0);
   svg.Group({{"id", "scale-bar"}, {"stroke", "#000"}, {"stroke-width", "0.18"}});
@@ -69,7 +76,7 @@ void WriteScaleBar(Svg& svg, const Point_2& right, std::int64_t denominator) {
   }
   svg.Group({{"stroke", "none"}, {"fill", "#000"}});
   for (int i = 0; i <= 4; ++i)
-    svg.Label("", Point_2(left.x() + i * length, left.y() - 2.5), 2.2, "middle",
+    svg.Label("", Point_2(left.x() + i * length, left.y() - 2.5), kScaleDigitSize, "middle",
               FixedText(division * i, decimals));
   svg.Label("", Point_2(right.x() + 1.5, left.y()), kScaleCaptionSize, "start", "m");
   svg.Label("", Point_2(left.x() - 3, left.y()), kScaleCaptionSize, "end", "比例尺 " + ScaleText(denominator));

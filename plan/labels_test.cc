@@ -86,11 +86,14 @@ TEST(Plan, LongLinesKeepTheirTextsOnTheSheetAndApart) {
     Built built;
     std::int64_t scale;
     const char* shown;
+    bool everyJdNamed;
   };
   const Case cases[] = {
-      {"1,000 km, 30 corners", Zigzag(30, 32000, 8000, 3000, 300), 0, "1:5000000"},
-      {"69 km, 32 corners", Zigzag(32, 2100, 500, 1500, 100), 200000, "1:200000"},
-      {"the example", Build(FileText(kHere.parent_path() / "examples" / "alignment.txt")), 0, "1:75000"},
+      {"1,000 km, 30 corners", Zigzag(30, 32000, 8000, 3000, 300), 0, "1:5000000", true},
+      {"69 km, 32 corners", Zigzag(32, 2100, 500, 1500, 100), 200000, "1:200000", true},
+      {"1,000 km in 2 mm", Zigzag(30, 32000, 8000, 3000, 300), 500000000, "1:500000000", false},
+      {"the example", Build(FileText(kHere.parent_path() / "examples" / "alignment.txt")), 0, "1:75000",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -104,6 +107,8 @@ TEST(Plan, LongLinesKeepTheirTextsOnTheSheetAndApart) {
     EXPECT_EQ(TableOf(drawing).names, JdNames(corners));
     EXPECT_EQ(TableOf(drawing).note, "");
     // The intersection points are named before the main points.
-    EXPECT_EQ(drawing.Texts("jd-label"), JdNames(corners));
+    if (c.everyJdNamed) {
+      EXPECT_EQ(drawing.Texts("jd-label"), JdNames(corners));
+    }
   }
 }
