@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -91,6 +92,42 @@ Meets Occupied::Count(const Box& box) const {
   return meets;
 }
 
+namespace {
+
+// The box around a segment, for finding what lies near it.
+Box SegmentBox(const Point_2& a, const Point_2& b) {
+  const double length = std::sqrt((b - a) * (b - a));
+  return {CGAL::midpoint(a, b), Normalized(b - a, Vector_2(1, 0)), 0.5 * length, 0.01};
+}
+
+double Turn(const Point_2& p, const Point_2& q, const Point_2& r) {
+  return (q.x() - p.x()) * (r.y() - p.y()) - (q.y() - p.y()) * (r.x() - p.x());
+}
+
+// Whether the segments cross at a point inside both.
+bool Cross(const Point_2& a, const Point_2& b, const Point_2& c, const Point_2& d) {
+  return Turn(a, b, c) * Turn(a, b, d) < 0 && Turn(c, d, a) * Turn(c, d, b) < 0;
+}
+
+}  // namespace
+
+void Occupied::AddLeader(const Point_2& a, const Point_2& b) {
+  const size_t index = leaders_.size();
+  leaders_.emplace_back(a, b);
+  ForCells(SegmentBox(a, b), [&](std::int64_t key) { leaderCells_[key].push_back(index); });
+}
+
+bool Occupied::CrossesLeader(const Point_2& a, const Point_2& b) const {
+  bool crosses = false;
+  ForCells(SegmentBox(a, b), [&](std::int64_t key) {
+    const auto found = leaderCells_.find(key);
+    if (found == leaderCells_.end()) return;
+    for (size_t index : found->second)
+      crosses = crosses || Cross(a, b, leaders_[index].first, leaders_[index].second);
+  });
+  return crosses;
+}
+
 size_t Occupied::Points(const Rect& r) const {
   size_t count = 0;
   for (const Box& box : boxes_)
@@ -103,6 +140,8 @@ namespace {
 Point_2 LeaderEnd(const CrossLabel& label, double shift) {
   return label.point + shift * label.along + label.leader * label.normal;
 }
+
+bool HasLeader(const CrossLabel& label, double shift) { return label.leaderAlways || shift != 0; }
 
 // How far apart along the line the labels on one side of it are put.
 constexpr double kPitch = 3.5;
@@ -148,7 +187,16 @@ void Spread(std::vector<CrossLabel*>& labels, double k) {
     }
 }
 
-bool Place(CrossLabel& label, Occupied& occupied, const Rect& within, bool moves) {
+bool LabelPlacer::InOrder(const CrossLabel& label, double shift) const {
+  const std::map<double, double>& placed = placed_[label.side > 0 ? 0 : 1];
+  const double along = label.station * k_ + shift;
+  const auto after = placed.upper_bound(label.station);
+  if (after != placed.end() && !(along < after->second)) return false;
+  if (after == placed.begin()) return true;
+  return std::prev(after)->second < along;
+}
+
+bool LabelPlacer::Place(CrossLabel& label, bool moves) {
   // A shift that a crowded run gave beyond the farthest starts again from
   // the label's own point.
   const double from = std::fabs(label.shift) <= kFarthestShift ? label.shift : 0;
@@ -157,10 +205,11 @@ bool Place(CrossLabel& label, Occupied& occupied, const Rect& within, bool moves
   double bestShift = from;
   for (int j = 0; j <= (moves ? 12 : 0); ++j) {
     const double shift = from + (j % 2 == 1 ? 1 : -1) * ((j + 1) / 2) * kPitch;
-    if (std::fabs(shift) > kFarthestShift) continue;
+    if (std::fabs(shift) > kFarthestShift || !InOrder(label, shift)) continue;
+    if (HasLeader(label, shift) && occupied_.CrossesLeader(label.point, LeaderEnd(label, shift))) continue;
     const Box box = CrossBox(label, shift);
-    if (!Inside(box, within)) continue;
-    const Meets meets = occupied.Count(box);
+    if (!Inside(box, within_)) continue;
+    const Meets meets = occupied_.Count(box);
     if (meets.texts > 0) continue;
     if (!found || meets.lines < fewest) {
       found = true;
@@ -171,13 +220,15 @@ bool Place(CrossLabel& label, Occupied& occupied, const Rect& within, bool moves
   }
   if (!found || (!moves && fewest > 0)) return false;
   label.shift = bestShift;
-  occupied.AddText(CrossBox(label, bestShift));
+  occupied_.AddText(CrossBox(label, bestShift));
+  if (HasLeader(label, bestShift)) occupied_.AddLeader(label.point, LeaderEnd(label, bestShift));
+  placed_[label.side > 0 ? 0 : 1][label.station] = label.station * k_ + bestShift;
   return true;
 }
 
 void WriteCrossLabel(Svg& leaders, Svg& texts, const CrossLabel& label) {
   const Point_2 end = LeaderEnd(label, label.shift);
-  if (label.leaderAlways || label.shift != 0) leaders.Line(label.leaderCls, label.point, end);
+  if (HasLeader(label, label.shift)) leaders.Line(label.leaderCls, label.point, end);
   // Upright: the text reads left to right, or upward when it stands; its
   // turn, as written with three decimals, lies in [-90°, 90°).
   double degrees = std::atan2(label.normal.y(), label.normal.x()) * 180 / pi;

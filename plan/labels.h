@@ -4,8 +4,10 @@
 #define VELMARO_PLAN_LABELS_H
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/kernel.h"
@@ -41,6 +43,9 @@ class Occupied {
   // A segment as a thin box, cut into pieces no longer than a cell.
   void AddSegment(const Point_2& a, const Point_2& b, double halfWidth);
   Meets Count(const Box& box) const;
+  // Leaders are kept apart from the boxes: a new one may not cross one.
+  void AddLeader(const Point_2& a, const Point_2& b);
+  bool CrossesLeader(const Point_2& a, const Point_2& b) const;
   // How many boxes have their centre within the rectangle.
   size_t Points(const Rect& r) const;
 
@@ -52,6 +57,8 @@ class Occupied {
   std::vector<Box> boxes_;
   std::vector<bool> texts_;
   std::unordered_map<std::int64_t, std::vector<size_t>> cells_;
+  std::vector<std::pair<Point_2, Point_2>> leaders_;
+  std::unordered_map<std::int64_t, std::vector<size_t>> leaderCells_;
 };
 
 // A text written across the centre line: from a point of the line along a
@@ -80,13 +87,33 @@ Box CrossBox(const CrossLabel& label, double shift);
 // millimetres per metre. The moves become the labels' shifts.
 void Spread(std::vector<CrossLabel*>& labels, double k);
 
-// Puts the label where its shift says, or, when its text would meet
-// anything there, moves it on a pitch at a time (with moves), up to four
-// pitches from its point, to the first place where it meets nothing, or
-// else where it meets fewest lines. It is never put where it would meet
-// another text or leave the rectangle `within`: with no such place, or
-// without moves where it meets a line, it is left out (false).
-bool Place(CrossLabel& label, Occupied& occupied, const Rect& within, bool moves);
+// Puts the labels across the line one by one, each clear of the texts
+// before it and in order along its side of the line.
+class LabelPlacer {
+ public:
+  // k: the paper's millimetres per metre.
+  LabelPlacer(Occupied& occupied, const Rect& within, double k) : occupied_(occupied), within_(within), k_(k) {}
+
+  // Puts the label where its shift says, or, when its text would meet
+  // anything there, moves it on a pitch at a time (with moves), up to four
+  // pitches from its point, to the first place where it meets nothing, or
+  // else where it meets fewest lines. It is never put where it would meet
+  // another text, leave the rectangle `within`, come before a label of its
+  // side with a smaller station or after one with a larger, or have its
+  // leader cross another: with no such place, or without moves where it
+  // meets a line, it is left out (false).
+  bool Place(CrossLabel& label, bool moves);
+
+ private:
+  bool InOrder(const CrossLabel& label, double shift) const;
+
+  Occupied& occupied_;
+  Rect within_;
+  double k_;
+  // Of the labels placed on each side (left, right): where each went along
+  // the line, in millimetres, by its station.
+  std::map<double, double> placed_[2];
+};
 
 void WriteCrossLabel(Svg& leaders, Svg& texts, const CrossLabel& label);
 

@@ -112,3 +112,26 @@ TEST(Plan, LongLinesKeepTheirTextsOnTheSheetAndApart) {
     }
   }
 }
+
+TEST(Plan, LeadersAreShortAndDoNotCross) {
+  const auto cross = [](Xy a, Xy b, Xy c, Xy d) {
+    const auto side = [](Xy p, Xy q, Xy r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+    return side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+  };
+  for (const auto& [built, scale] : {std::pair{Zigzag(32, 2100, 500, 1500, 100), std::int64_t{200000}},
+                                     std::pair{Zigzag(30, 32000, 8000, 3000, 300), std::int64_t{0}}}) {
+    const Drawing drawing = Read(Plan(built, scale).svg);
+    std::vector<std::pair<Xy, Xy>> leaders;
+    for (const char* cls : {"leader", "km-leader"})
+      for (const Node* node : drawing.All(cls))
+        leaders.push_back({{NumberOf(node->Attribute("x1")), NumberOf(node->Attribute("y1"))},
+                           {NumberOf(node->Attribute("x2")), NumberOf(node->Attribute("y2"))}});
+    ASSERT_GT(leaders.size(), 20u);
+    for (size_t i = 0; i < leaders.size(); ++i) {
+      EXPECT_LT(Distance(leaders[i].first, leaders[i].second), 15.0);
+      for (size_t j = i + 1; j < leaders.size(); ++j)
+        EXPECT_FALSE(cross(leaders[i].first, leaders[i].second, leaders[j].first, leaders[j].second))
+            << "leaders " << i << " and " << j;
+    }
+  }
+}

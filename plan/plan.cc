@@ -60,9 +60,10 @@ void PlaceLabels(Svg& svg, const Svg& jdLabels, std::vector<CrossLabel>& mainPoi
   }
   Svg leaders, texts;
   texts.Insert(jdLabels);
+  LabelPlacer placer(occupied, within, k);
   for (auto* labels : {&posts, &mainPoints, &hundreds})
     for (CrossLabel& label : *labels)
-      if (Place(label, occupied, within, labels != &hundreds)) WriteCrossLabel(leaders, texts, label);
+      if (placer.Place(label, labels != &hundreds)) WriteCrossLabel(leaders, texts, label);
   svg.Group({{"id", "leaders"}, {"stroke", "#000"}, {"stroke-width", "0.13"}});
   svg.Insert(leaders);
   svg.EndGroup();
