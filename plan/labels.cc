@@ -49,7 +49,7 @@ bool Inside(const Box& box, const Rect& r) {
 // its two indices with a prime multiplier (1000003, the multiplier of
 // CPython's tuple hash).
 template <typename F>
-void Occupied::ForCells(const Box& box, F f) const {
+void Occupied::ForCells(const Box& box, F f) {
   const double ex = Reach(box, Vector_2(1, 0)), ey = Reach(box, Vector_2(0, 1));
   if (!std::isfinite(ex + ey + box.centre.x() + box.centre.y())) return;
   const auto cell = [](double v) {
@@ -59,11 +59,10 @@ void Occupied::ForCells(const Box& box, F f) const {
     for (std::int64_t j = cell(box.centre.y() - ey); j <= cell(box.centre.y() + ey); ++j) f(i * 1000003 + j);
 }
 
-void Occupied::Add(const Box& box, bool text) {
-  const size_t index = boxes_.size();
-  boxes_.push_back(box);
-  texts_.push_back(text);
-  ForCells(box, [&](std::int64_t key) { cells_[key].push_back(index); });
+void Occupied::Add(Grid& grid, const Box& box) {
+  const size_t index = grid.boxes.size();
+  grid.boxes.push_back(box);
+  ForCells(box, [&](std::int64_t key) { grid.cells[key].push_back(index); });
 }
 
 void Occupied::AddSegment(const Point_2& a, const Point_2& b, double halfWidth) {
@@ -73,23 +72,35 @@ void Occupied::AddSegment(const Point_2& a, const Point_2& b, double halfWidth) 
   const int n = std::max(1, static_cast<int>(std::ceil(length / kCell)));
   for (int j = 0; j < n; ++j) {
     const Point_2 p = a + ((j + 0.5) * length / n) * along;
-    Add({p, along, 0.5 * length / n, halfWidth}, false);
+    Add(lines_, {p, along, 0.5 * length / n, halfWidth});
   }
 }
 
-Meets Occupied::Count(const Box& box) const {
+bool Occupied::MeetsText(const Box& box) const {
+  bool meets = false;
+  ForCells(box, [&](std::int64_t key) {
+    if (meets) return;
+    const auto found = texts_.cells.find(key);
+    if (found == texts_.cells.end()) return;
+    for (size_t index : found->second)
+      if (Overlap(box, texts_.boxes[index])) {
+        meets = true;
+        return;
+      }
+  });
+  return meets;
+}
+
+size_t Occupied::Lines(const Box& box) const {
   std::vector<size_t> seen;
   ForCells(box, [&](std::int64_t key) {
-    const auto found = cells_.find(key);
-    if (found == cells_.end()) return;
+    const auto found = lines_.cells.find(key);
+    if (found == lines_.cells.end()) return;
     for (size_t index : found->second)
-      if (Overlap(box, boxes_[index])) seen.push_back(index);
+      if (Overlap(box, lines_.boxes[index])) seen.push_back(index);
   });
   std::sort(seen.begin(), seen.end());
-  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-  Meets meets;
-  for (size_t index : seen) ++(texts_[index] ? meets.texts : meets.lines);
-  return meets;
+  return static_cast<size_t>(std::unique(seen.begin(), seen.end()) - seen.begin());
 }
 
 namespace {
@@ -130,8 +141,9 @@ bool Occupied::CrossesLeader(const Point_2& a, const Point_2& b) const {
 
 size_t Occupied::Points(const Rect& r) const {
   size_t count = 0;
-  for (const Box& box : boxes_)
-    if (r.Contains(box.centre)) ++count;
+  for (const Grid* grid : {&texts_, &lines_})
+    for (const Box& box : grid->boxes)
+      if (r.Contains(box.centre)) ++count;
   return count;
 }
 
@@ -201,7 +213,7 @@ bool LabelPlacer::Place(CrossLabel& label, bool moves) {
   // the label's own point.
   const double from = std::fabs(label.shift) <= kFarthestShift ? label.shift : 0;
   bool found = false;
-  int fewest = 0;
+  size_t fewest = 0;
   double bestShift = from;
   for (int j = 0; j <= (moves ? 12 : 0); ++j) {
     const double shift = from + (j % 2 == 1 ? 1 : -1) * ((j + 1) / 2) * kPitch;
@@ -209,14 +221,14 @@ bool LabelPlacer::Place(CrossLabel& label, bool moves) {
     if (HasLeader(label, shift) && occupied_.CrossesLeader(label.point, LeaderEnd(label, shift))) continue;
     const Box box = CrossBox(label, shift);
     if (!Inside(box, within_)) continue;
-    const Meets meets = occupied_.Count(box);
-    if (meets.texts > 0) continue;
-    if (!found || meets.lines < fewest) {
+    if (occupied_.MeetsText(box)) continue;
+    const size_t lines = occupied_.Lines(box);
+    if (!found || lines < fewest) {
       found = true;
-      fewest = meets.lines;
+      fewest = lines;
       bestShift = shift;
     }
-    if (meets.lines == 0) break;
+    if (lines == 0) break;
   }
   if (!found || (!moves && fewest > 0)) return false;
   label.shift = bestShift;

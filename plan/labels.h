@@ -30,19 +30,17 @@ Box BoxOf(const Rect& r);
 // Whether the box lies wholly within the rectangle.
 bool Inside(const Box& box, const Rect& r);
 
-// What a box meets: how many texts, and how many pieces of line.
-struct Meets {
-  int texts = 0, lines = 0;
-};
-
-// The boxes on the sheet, texts and pieces of line, found through a grid
-// of square cells.
+// The boxes on the sheet, texts and pieces of line, each kind found
+// through a grid of square cells of its own.
 class Occupied {
  public:
-  void AddText(const Box& box) { Add(box, true); }
+  void AddText(const Box& box) { Add(texts_, box); }
   // A segment as a thin box, cut into pieces no longer than a cell.
   void AddSegment(const Point_2& a, const Point_2& b, double halfWidth);
-  Meets Count(const Box& box) const;
+  // Whether the box meets a text.
+  bool MeetsText(const Box& box) const;
+  // How many pieces of line the box meets.
+  size_t Lines(const Box& box) const;
   // Leaders are kept apart from the boxes: a new one may not cross one.
   void AddLeader(const Point_2& a, const Point_2& b);
   bool CrossesLeader(const Point_2& a, const Point_2& b) const;
@@ -51,12 +49,14 @@ class Occupied {
 
  private:
   static constexpr double kCell = 10;
-  void Add(const Box& box, bool text);
+  struct Grid {
+    std::vector<Box> boxes;
+    std::unordered_map<std::int64_t, std::vector<size_t>> cells;
+  };
+  static void Add(Grid& grid, const Box& box);
   template <typename F>
-  void ForCells(const Box& box, F f) const;
-  std::vector<Box> boxes_;
-  std::vector<bool> texts_;
-  std::unordered_map<std::int64_t, std::vector<size_t>> cells_;
+  static void ForCells(const Box& box, F f);
+  Grid texts_, lines_;
   std::vector<std::pair<Point_2, Point_2>> leaders_;
   std::unordered_map<std::int64_t, std::vector<size_t>> leaderCells_;
 };

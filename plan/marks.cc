@@ -96,7 +96,7 @@ std::optional<JdLabel> PlaceJdLabel(const Point_2& p, const Vector_2& outward, d
   const Vector_2 across(-outward.y(), outward.x());
   for (const Vector_2& u : {outward, across, -across, -outward}) {
     const JdLabel label = JdLabelAt(p, u, width);
-    if (Inside(label.box, within) && occupied.Count(label.box).texts == 0) return label;
+    if (Inside(label.box, within) && !occupied.MeetsText(label.box)) return label;
   }
   return std::nullopt;
 }

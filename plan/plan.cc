@@ -30,6 +30,20 @@ std::optional<Extent> ExtentOf(const CurveTable& table) {
   return extent;
 }
 
+// The centre line's pieces as lines for the labels to keep clear of, in
+// steps of at least half a millimetre on paper: at a small scale a whole
+// curve is one step, and a cell of the grid holds few of them.
+void KeepCentreLine(Occupied& occupied, const std::vector<Point_2>& trace, const PaperMap& map) {
+  constexpr double kShortestPiece = 0.5;
+  Point_2 from = map(trace.front());
+  for (size_t i = 1; i < trace.size(); ++i) {
+    const Point_2 to = map(trace[i]);
+    if (i + 1 < trace.size() && (to - from) * (to - from) < kShortestPiece * kShortestPiece) continue;
+    occupied.AddSegment(from, to, 0.25);
+    from = to;
+  }
+}
+
 void WriteSheetStart(Svg& svg, const Sheet& sheet, const std::string& title) {
   svg.xml.Declaration();
   const std::string w = FixedText(sheet.width, 0), h = FixedText(sheet.height, 0);
@@ -131,9 +145,7 @@ PlanResult PlanSvg(const PlanOptions& options, const CurveTable& table) {
   const std::vector<Step> steps = CentreLine(table, view.map.k);
   WriteCentreLine(svg, start, steps, view.map);
   Occupied occupied;
-  const std::vector<Point_2> trace = Trace(start, steps, pi / 36);
-  for (size_t i = 1; i < trace.size(); ++i)
-    occupied.AddSegment(view.map(trace[i - 1]), view.map(trace[i]), 0.25);
+  KeepCentreLine(occupied, Trace(start, steps, pi / 36), view.map);
 
   const Furniture furniture = LayOutFurniture(frame, table, scale.denominator, occupied);
 
