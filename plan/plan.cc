@@ -58,6 +58,12 @@ void WriteSheetStart(Svg& svg, const Sheet& sheet, const std::string& title) {
   svg.Rectangle(FrameOf(sheet), {{"stroke", "#000"}, {"stroke-width", "0.7"}});
 }
 
+// The drawing's group and the document, which WriteSheetStart opened.
+void WriteSheetEnd(Svg& svg) {
+  svg.EndGroup();
+  svg.EndGroup();
+}
+
 // The labels across the line: main points and kilometre posts spread
 // along it out of each other's way, then placed in order of importance,
 // the posts before the main points (whose stations are in the table too),
@@ -155,8 +161,7 @@ PlanResult PlanSvg(const PlanOptions& options, const CurveTable& table) {
   StationLabels stations = WriteStations(svg, view);
   PlaceLabels(svg, jdLabels, mainPoints, stations.posts, stations.hundreds, occupied, frame, view.map.k);
   WriteFurniture(svg, furniture, frame, options, table, scale.denominator);
-  svg.EndGroup();
-  svg.EndGroup();
+  WriteSheetEnd(svg);
   if (!svg.finite) return Failure(Message::PlanNotFinite);
   PlanResult result;
   result.svg = svg.xml.Take();
