@@ -67,6 +67,13 @@ void Measure(TableLayout& layout, const RowSize& size, size_t blocks, size_t per
   layout.height = kCaptionHeight + lines * size.height;
 }
 
+// The width of a block whose cells are no wider than the header's.
+double HeaderWidth(const TableLayout& layout, const RowSize& size) {
+  double width = 0;
+  for (const std::string& cell : layout.header) width += TextWidth(cell, size.text) + 3;
+  return width;
+}
+
 // Rows of one block at this size below the header within maxHeight.
 size_t RowsThatFit(const RowSize& size, double maxHeight) {
   const double room = std::floor((maxHeight - kCaptionHeight) / size.height) - 1;
@@ -90,7 +97,9 @@ TableLayout CurveTableLayout(const CurveTable& table, double maxWidth, double ma
       const size_t fit = RowsThatFit(size, maxHeight);
       if (fit == 0) continue;
       const size_t blocks = (n + fit - 1) / fit;
-      if (blocks > most) continue;
+      // Blocks no narrower than their header that cannot fit are not measured.
+      const double narrowest = static_cast<double>(blocks) * (HeaderWidth(layout, size) + kBlockGap);
+      if (blocks > most || narrowest > maxWidth + kBlockGap) continue;
       Measure(layout, size, blocks, (n + blocks - 1) / blocks);
       if (layout.width <= maxWidth) return layout;
     }
