@@ -8,12 +8,7 @@ namespace {
 
 double Norm(const Vector_2& v) { return std::sqrt(v * v); }
 
-Vector_2 Normalized(const Vector_2& v, const Vector_2& fallback) {
-  const double n = Norm(v);
-  return n > 0 && std::isfinite(n) ? (1 / n) * v : fallback;
-}
-
-Vector_2 Across(const Vector_2& v) { return Vector_2(-v.y(), v.x()); }
+Vector_2 Across(const Vector_2& v) { return v.perpendicular(CGAL::COUNTERCLOCKWISE); }
 
 // How far a box reaches along a unit axis from its centre.
 double Reach(const Box& box, const Vector_2& axis) {
@@ -32,6 +27,11 @@ bool Overlap(const Box& a, const Box& b) {
   for (const Vector_2& axis : axes)
     if (std::fabs(d * axis) > Reach(a, axis) + Reach(b, axis)) return false;
   return true;
+}
+
+Vector_2 Normalized(const Vector_2& v, const Vector_2& fallback) {
+  const double n = Norm(v);
+  return n > 0 && std::isfinite(n) ? (1 / n) * v : fallback;
 }
 
 Box BoxOf(const Rect& r) {

@@ -24,6 +24,9 @@ struct Box {
 
 bool Overlap(const Box& a, const Box& b);
 
+// The unit vector of v, or fallback when v has no direction.
+Vector_2 Normalized(const Vector_2& v, const Vector_2& fallback);
+
 // The rectangle as a box.
 Box BoxOf(const Rect& r);
 

@@ -25,12 +25,7 @@ constexpr double kShortestLabelledKilometre = 4.0;
 // The direction of travel of an azimuth, in survey coordinates.
 Vector_2 Heading(double azimuth) { return Vector_2(std::sin(azimuth), std::cos(azimuth)); }
 
-Vector_2 LeftOf(const Vector_2& v) { return Vector_2(-v.y(), v.x()); }
-
-Vector_2 Normalized(const Vector_2& v, const Vector_2& fallback) {
-  const double n = std::sqrt(v * v);
-  return n > 0 && std::isfinite(n) ? (1 / n) * v : fallback;
-}
+Vector_2 LeftOf(const Vector_2& v) { return v.perpendicular(CGAL::COUNTERCLOCKWISE); }
 
 // Away from the corner: from the curve's centre, or against the bend of
 // the straights at a corner without curve.
