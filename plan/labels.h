@@ -1,5 +1,6 @@
-// Label placement: the box of every text and of the centre line is kept,
-// and a new text goes where its box meets least of them.
+// Label placement: the boxes of the texts, the pieces of the centre line
+// and the leaders are kept, and a new text goes where it meets no other
+// text, its leader crosses no other, and it meets fewest pieces of line.
 #ifndef VELMARO_PLAN_LABELS_H
 #define VELMARO_PLAN_LABELS_H
 
@@ -44,7 +45,8 @@ class Occupied {
   bool MeetsText(const Box& box) const;
   // How many pieces of line the box meets.
   size_t Lines(const Box& box) const;
-  // Leaders are kept apart from the boxes: a new one may not cross one.
+  // The leaders, kept apart from the boxes: whether a new one would cross
+  // one of them.
   void AddLeader(const Point_2& a, const Point_2& b);
   bool CrossesLeader(const Point_2& a, const Point_2& b) const;
   // How many boxes have their centre within the rectangle.
