@@ -169,11 +169,12 @@ bool CAlignment::WriteDrawing(const std::filesystem::path& path) {
 
 bool CAlignment::WritePlan(const std::filesystem::path& path, std::int64_t scale) {
   return Written([&] {
-    if (elements.empty()) return false;
+    if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
     PlanOptions options;
     options.title = PathText(loadedFrom.filename());
     options.scale = scale;
-    const PlanResult plan = PlanSvg(options, loaded, elements);
-    return plan.error.empty() && WriteText(path, plan.svg);
+    const PlanResult plan = PlanSvg(options, Table());
+    if (plan.error) return Failed(*plan.error);
+    return WriteText(path, plan.svg);
   });
 }

@@ -12,7 +12,7 @@
 
 #include "geometry/elements.h"
 #include "output/format.h"
-#include "output/xml_text.h"
+#include "output/xml_writer.h"
 
 namespace {
 
@@ -24,52 +24,28 @@ constexpr std::int64_t kLastSecond = 253402300799;
 
 using ElementList = std::list<std::unique_ptr<CUnitBase>>;
 
-// A length or coordinate with six decimals. A value that rounds to zero
-// is written without its sign: -0.000000 would read as a negative zero.
-void AppendNumber(std::string& out, double value) {
-  out += FixedText(value, 6);
-}
-
-void AppendAttribute(std::string& out, std::string_view name, double value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  AppendNumber(out, value);
-  out += '"';
-}
+// Lengths, coordinates and stations are written with six decimals; one
+// that rounds to zero without its sign, since -0.000000 would read as a
+// negative zero.
+constexpr int kDecimals = 6;
 
 // A point element: northing first, then easting.
-void AppendPoint(std::string& out, std::string_view tag, const Point_2& p) {
-  out += "          <";
-  out += tag;
-  out += '>';
-  AppendNumber(out, p.y());
-  out += ' ';
-  AppendNumber(out, p.x());
-  out += "</";
-  out += tag;
-  out += ">\n";
-}
-
-void AppendTextAttribute(std::string& out, std::string_view name, std::string_view value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  AppendXmlEscaped(out, value);
-  out += '"';
+void AppendPoint(XmlWriter& xml, std::string_view tag, const Point_2& p) {
+  xml.Start(tag).Content().Number(p.y()).Text(" ").Number(p.x()).Close();
 }
 
 // The date and time attributes of the root, in UTC.
-void AppendDateTime(std::string& out, std::int64_t unixTime) {
+void AppendDateTime(XmlWriter& xml, std::int64_t unixTime) {
   const std::int64_t t = std::clamp<std::int64_t>(unixTime, 0, kLastSecond);
   const long dayCount = static_cast<long>(t / 86400);
   const int second = static_cast<int>(t % 86400);
   const boost::gregorian::date day =
       boost::gregorian::date(1970, 1, 1) + boost::gregorian::days(dayCount);
   const boost::gregorian::date::ymd_type ymd = day.year_month_day();
-  FormatAppend(out, " date=\"%04d-%02d-%02d\" time=\"%02d:%02d:%02d\"",
-               {static_cast<int>(ymd.year), static_cast<int>(ymd.month.as_number()),
-                static_cast<int>(ymd.day), second / 3600, second / 60 % 60, second % 60});
+  xml.Attribute("date", Format("%04d-%02d-%02d", {static_cast<int>(ymd.year),
+                                                  static_cast<int>(ymd.month.as_number()),
+                                                  static_cast<int>(ymd.day)}));
+  xml.Attribute("time", Format("%02d:%02d:%02d", {second / 3600, second / 60 % 60, second % 60}));
 }
 
 // Where the tangent through start in direction ds meets the tangent through
@@ -95,14 +71,11 @@ const char* Rotation(const CUnitCurve& curve) {
   return curve.Sense() > 0 ? "ccw" : "cw";
 }
 
-void AppendLine(std::string& out, const CUnitLine& line, double length, double station) {
-  out += "        <Line";
-  AppendAttribute(out, "length", length);
-  AppendAttribute(out, "staStart", station);
-  out += ">\n";
-  AppendPoint(out, "Start", line.source());
-  AppendPoint(out, "End", line.target());
-  out += "        </Line>\n";
+void AppendLine(XmlWriter& xml, const CUnitLine& line, double length, double station) {
+  xml.Start("Line").Attribute("length", length).Attribute("staStart", station).Children();
+  AppendPoint(xml, "Start", line.source());
+  AppendPoint(xml, "End", line.target());
+  xml.End();
 }
 
 // One transition spiral between a straight and the arc of radius R:
@@ -116,70 +89,57 @@ struct SpiralPiece {
   bool entering;
 };
 
-void AppendSpiral(std::string& out, const SpiralPiece& spiral, const char* rot, double station) {
+void AppendSpiral(XmlWriter& xml, const SpiralPiece& spiral, const char* rot, double station) {
   // Tangents that do not meet ahead belong to a spiral that turns through
   // a right angle or more, at least pi * R long, which no design has; the
   // middle of the chord then stands in for the point the schema requires.
   const Point_2 meet = TangentsMeet(spiral.start, spiral.ds, spiral.end, spiral.de)
                          .value_or(CGAL::midpoint(spiral.start, spiral.end));
-  out += "        <Spiral";
-  AppendAttribute(out, "length", spiral.length);
-  if (spiral.entering) {
-    out += " radiusStart=\"INF\"";
-    AppendAttribute(out, "radiusEnd", spiral.radius);
-  } else {
-    AppendAttribute(out, "radiusStart", spiral.radius);
-    out += " radiusEnd=\"INF\"";
-  }
-  out += " rot=\"";
-  out += rot;
-  out += "\" spiType=\"clothoid\"";
-  AppendAttribute(out, "staStart", station);
-  out += ">\n";
-  AppendPoint(out, "Start", spiral.start);
-  AppendPoint(out, "PI", meet);
-  AppendPoint(out, "End", spiral.end);
-  out += "        </Spiral>\n";
+  xml.Start("Spiral").Attribute("length", spiral.length);
+  if (spiral.entering)
+    xml.Attribute("radiusStart", "INF").Attribute("radiusEnd", spiral.radius);
+  else
+    xml.Attribute("radiusStart", spiral.radius).Attribute("radiusEnd", "INF");
+  xml.Attribute("rot", rot).Attribute("spiType", "clothoid").Attribute("staStart", station).Children();
+  AppendPoint(xml, "Start", spiral.start);
+  AppendPoint(xml, "PI", meet);
+  AppendPoint(xml, "End", spiral.end);
+  xml.End();
 }
 
-void AppendArc(std::string& out, const CUnitCurve& curve, double radius, double length,
+void AppendArc(XmlWriter& xml, const CUnitCurve& curve, double radius, double length,
                double station) {
   const Point_2 start = curve.GetEntryPoint();
   const Point_2 end = curve.GetExitPoint();
   // An arc of half a turn or more has no meeting point ahead of it.
-  const std::optional<Point_2> meet =
-      TangentsMeet(start, Unit(curve.GetEntryAngle()), end, Unit(curve.GetExitAngle()));
-  out += "        <Curve rot=\"";
-  out += Rotation(curve);
-  out += "\" crvType=\"arc\"";
-  AppendAttribute(out, "radius", radius);
-  AppendAttribute(out, "length", length);
-  AppendAttribute(out, "staStart", station);
-  out += ">\n";
-  AppendPoint(out, "Start", start);
-  AppendPoint(out, "Center", curve.center());
-  AppendPoint(out, "End", end);
-  if (meet) AppendPoint(out, "PI", *meet);
-  out += "        </Curve>\n";
+  const std::optional<Point_2> meet = TangentsMeet(
+      start, Unit(curve.GetEntryAngle()), end, Unit(curve.GetExitAngle()));
+  xml.Start("Curve").Attribute("rot", Rotation(curve)).Attribute("crvType", "arc");
+  xml.Attribute("radius", radius).Attribute("length", length).Attribute("staStart", station).Children();
+  AppendPoint(xml, "Start", start);
+  AppendPoint(xml, "Center", curve.center());
+  AppendPoint(xml, "End", end);
+  if (meet) AppendPoint(xml, "PI", *meet);
+  xml.End();
 }
 
 // The entry spiral, the arc and the exit spiral of one curve element;
 // advances the station over each as the Geopak writer does, so that both
 // files have the same stations.
-void AppendCurve(std::string& out, const CUnitCurve& curve, double& station) {
+void AppendCurve(XmlWriter& xml, const CUnitCurve& curve, double& station) {
   const double R = curve.Radius();
   if (SpiralIsWritten(curve.lengthIn)) {
-    AppendSpiral(out,
+    AppendSpiral(xml,
                  {curve.GetEntrySpiralStart(), curve.GetEntryPoint(), Unit(curve.GetEntrySpiralStartAngle()),
                   Unit(curve.GetEntryAngle()), curve.lengthIn, R, true},
                  Rotation(curve), station);
     station += curve.lengthIn;
   }
   const double arc = curve.GetArcLength();
-  if (!(arc < kZeroLength)) AppendArc(out, curve, R, arc, station);
+  if (!(arc < kZeroLength)) AppendArc(xml, curve, R, arc, station);
   station += arc;
   if (SpiralIsWritten(curve.lengthOut)) {
-    AppendSpiral(out,
+    AppendSpiral(xml,
                  {curve.GetExitPoint(), curve.GetExitSpiralEnd(), Unit(curve.GetExitAngle()),
                   Unit(curve.GetExitSpiralEndAngle()), curve.lengthOut, R, false},
                  Rotation(curve), station);
@@ -189,16 +149,16 @@ void AppendCurve(std::string& out, const CUnitCurve& curve, double& station) {
 
 // The pieces of the chain in the order of travel; returns the station
 // where the chain ends.
-double AppendCoordGeom(std::string& out, const ElementList& elements) {
+double AppendCoordGeom(XmlWriter& xml, const ElementList& elements) {
   double station = 0;
   for (const auto& element : elements) {
     if (element->GetType() == UnitType::Line) {
       const CUnitLine& line = static_cast<const CUnitLine&>(*element);
       const double length = std::sqrt(line.squared_length());
-      if (!(length < kZeroLength)) AppendLine(out, line, length, station);
+      if (!(length < kZeroLength)) AppendLine(xml, line, length, station);
       station += length;
     } else if (element->GetType() == UnitType::Curve) {
-      AppendCurve(out, static_cast<const CUnitCurve&>(*element), station);
+      AppendCurve(xml, static_cast<const CUnitCurve&>(*element), station);
     }
   }
   return station;
@@ -207,37 +167,33 @@ double AppendCoordGeom(std::string& out, const ElementList& elements) {
 }  // namespace
 
 std::string LandXmlText(const LandXmlHeader& header, const ElementList& elements) {
-  std::string geometry;
+  // The pieces of CoordGeom first, since the alignment's length comes
+  // before them.
+  XmlWriter geometry(2, kDecimals, 4);
   const double length = AppendCoordGeom(geometry, elements);
 
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\"";
-  AppendDateTime(out, header.unixTime);
-  out += ">\n";
-  out += "  <Units>\n";
-  out += "    <Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\""
-         " temperatureUnit=\"celsius\" pressureUnit=\"HPA\" angularUnit=\"decimal degrees\""
-         " directionUnit=\"decimal degrees\"/>\n";
-  out += "  </Units>\n";
-  out += "  <Project";
-  AppendTextAttribute(out, "name", header.name);
-  out += "/>\n";
-  out += "  <Application name=\"Velmaro\"";
-  AppendTextAttribute(out, "version", header.version);
-  out += "/>\n";
-  out += "  <Alignments>\n";
-  out += "    <Alignment";
-  AppendTextAttribute(out, "name", header.name);
-  AppendAttribute(out, "length", length);
-  AppendAttribute(out, "staStart", 0.0);
-  out += ">\n";
-  out += "      <CoordGeom>\n";
-  out += geometry;
-  out += "      </CoordGeom>\n";
-  out += "    </Alignment>\n";
-  out += "  </Alignments>\n";
-  out += "</LandXML>\n";
-  return out;
+  XmlWriter xml(2, kDecimals);
+  xml.Declaration();
+  xml.Start("LandXML").Attribute("xmlns", "http://www.landxml.org/schema/LandXML-1.2");
+  xml.Attribute("version", "1.2");
+  AppendDateTime(xml, header.unixTime);
+  xml.Children();
+  xml.Start("Units").Children();
+  xml.Start("Metric").Attribute("areaUnit", "squareMeter").Attribute("linearUnit", "meter");
+  xml.Attribute("volumeUnit", "cubicMeter").Attribute("temperatureUnit", "celsius");
+  xml.Attribute("pressureUnit", "HPA").Attribute("angularUnit", "decimal degrees");
+  xml.Attribute("directionUnit", "decimal degrees").Empty();
+  xml.End();
+  xml.Start("Project").Attribute("name", header.name).Empty();
+  xml.Start("Application").Attribute("name", "Velmaro").Attribute("version", header.version).Empty();
+  xml.Start("Alignments").Children();
+  xml.Start("Alignment").Attribute("name", header.name).Attribute("length", length);
+  xml.Attribute("staStart", 0.0).Children();
+  xml.Start("CoordGeom").Children().Markup(geometry.Bytes()).End();
+  xml.End();
+  xml.End();
+  xml.End();
+  return xml.Take();
 }
 
 std::optional<std::int64_t> ParseSourceDateEpoch(std::string_view text) {

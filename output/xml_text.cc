@@ -1,5 +1,8 @@
 #include "output/xml_text.h"
 
+// An ill-formed sequence counts as far as its longest well-formed
+// beginning, one U+FFFD each: the "maximal subpart" practice of the
+// Unicode Standard (chapter 3, U+FFFD substitution).
 Utf8Sequence DecodeUtf8(std::string_view text, size_t i) {
   const unsigned char lead = static_cast<unsigned char>(text[i]);
   if (lead < 0x80) return {true, 1, lead};

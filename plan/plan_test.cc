@@ -1,440 +1,13 @@
-#include "plan/plan.h"
-
-#include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xmlerror.h>
-
-#include <charconv>
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "geometry/elements.h"
-#include "model/reader.h"
-#include "tables/tables.h"
-#include "tests/records_fixture.h"
-#include "tests/xml_support.h"
-#include "geometry/fitting.h"
-#include "geometry/tangents.h"
-
-namespace {
-
-const std::filesystem::path kHere = std::filesystem::path(__FILE__).parent_path();
-
-constexpr double kSheetWidth = 420, kSheetHeight = 297;
-
-// ---- Alignments ----
-
-// An alignment as the generation run builds it: the records as read and
-// the element chain.
-struct Built {
-  std::vector<IntersectionPoint> loaded;
-  ElementList elements;
-};
-
-Built Build(const std::vector<IntersectionPoint>& records) {
-  Built built;
-  built.loaded = records;
-  std::vector<IntersectionPoint> fitted = records;
-  const bool ok = !FitCurves(fitted) && !BuildElements(fitted, built.elements);
-  EXPECT_TRUE(ok) << "the fixture has no geometric solution";
-  return built;
-}
-
-// The records of an intersection-point file's text, as the reader gives them.
-Built Build(const std::string& text) {
-  std::vector<IntersectionPoint> records;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (IsBlankLine(line)) continue;
-    IntersectionPoint record;
-    ParseLine(record, line);
-    records.push_back(record);
-  }
-  return Build(records);
-}
-
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot read " << path.string();
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The example of the repository: a 27 km line with ten curves.
-const Built& Example() {
-  static const Built built = [] {
-    std::error_code error;
-    std::filesystem::path tables = std::filesystem::canonical(kHere, error);
-    if (error) tables = kHere;
-    return Build(FileText(tables.parent_path() / "examples" / "alignment.txt"));
-  }();
-  return built;
-}
-
-// A right-hand curve (sense -1) or its mirror image: start (0, 0), a
-// corner at (0, 1000) turning 40°, R 600, spirals 120 and 80.
-std::vector<IntersectionPoint> Worked(double sense) {
-  const double a = 40 * pi / 180;
-  return {Record(PointKind::Centre, 0, 0), Record(PointKind::Intersection, 0, 1000, sense * 600, 120, 80),
-          Record(PointKind::Centre, -sense * 1000 * std::sin(a), 1000 + 1000 * std::cos(a))};
-}
-
-const Built& Curve(double sense) {
-  static const Built left = Build(Worked(1)), right = Build(Worked(-1));
-  return sense > 0 ? left : right;
-}
-
-PlanResult Plan(const Built& built, std::int64_t scale = 0, const std::string& title = "plan.txt") {
-  PlanOptions options;
-  options.title = title;
-  options.scale = scale;
-  return PlanSvg(options, built.loaded, built.elements);
-}
-
-// ---- Reading the drawing back ----
-
-
-// Paper coordinates.
-struct Xy {
-  double x = 0, y = 0;
-};
-double Distance(Xy a, Xy b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-// One element of the drawing: its name, attributes and text.
-struct Node {
-  std::string name;
-  std::map<std::string, std::string> attributes;
-  std::string text;
-  std::string Attribute(const std::string& key) const {
-    const auto found = attributes.find(key);
-    return found == attributes.end() ? std::string() : found->second;
-  }
-  std::string Class() const { return Attribute("class"); }
-};
-
-// A number as the drawing writes it: three decimals, no exponent, never
-// a negative zero.
-bool IsPaperNumber(std::string_view t) {
-  size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
-  const size_t digits = i;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-  if (i == digits || i + 4 != t.size() || t[i] != '.') return false;
-  for (size_t j = i + 1; j < t.size(); ++j)
-    if (t[j] < '0' || t[j] > '9') return false;
-  return t != "-0.000";
-}
-
-double NumberOf(std::string_view t) {
-  EXPECT_TRUE(IsPaperNumber(t)) << "number \"" << t << "\"";
-  double value = std::nan("");
-  std::from_chars(t.data(), t.data() + t.size(), value);
-  return value;
-}
-
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::istringstream in(text);
-  std::string word;
-  while (in >> word) words.push_back(word);
-  return words;
-}
-
-// A path of the drawing: "M x y", "L x y" and "A r r 0 large sweep x y".
-struct PathStep {
-  char command;
-  Xy to;
-  double radius = 0;
-  bool large = false, sweep = false;
-};
-
-std::vector<PathStep> PathSteps(const std::string& d) {
-  std::vector<PathStep> steps;
-  const std::vector<std::string> words = Words(d);
-  for (size_t i = 0; i < words.size();) {
-    const std::string& command = words[i];
-    const size_t operands = command == "A" ? 7 : command == "M" || command == "L" ? 2 : 0;
-    if (command == "Z") {
-      ++i;
-      continue;
-    }
-    if (operands == 0 || i + operands >= words.size()) {
-      ADD_FAILURE() << "path command \"" << command << "\"";
-      break;
-    }
-    PathStep step;
-    step.command = command[0];
-    if (command == "A") {
-      step.radius = NumberOf(words[i + 1]);
-      EXPECT_EQ(NumberOf(words[i + 2]), step.radius);
-      EXPECT_EQ(words[i + 3], "0");
-      EXPECT_TRUE(words[i + 4] == "0" || words[i + 4] == "1");
-      EXPECT_TRUE(words[i + 5] == "0" || words[i + 5] == "1");
-      step.large = words[i + 4] == "1";
-      step.sweep = words[i + 5] == "1";
-    }
-    step.to = {NumberOf(words[i + operands - 1]), NumberOf(words[i + operands])};
-    steps.push_back(step);
-    i += operands + 1;
-  }
-  return steps;
-}
-
-// The centre of an SVG arc from a to b (the endpoint-to-centre conversion
-// of the SVG implementation notes, without rotation).
-Xy ArcCentre(Xy a, const PathStep& arc) {
-  const Xy h{(a.x - arc.to.x) / 2, (a.y - arc.to.y) / 2};
-  const double h2 = h.x * h.x + h.y * h.y;
-  const double r2 = arc.radius * arc.radius;
-  const double factor = std::sqrt(std::max(0.0, (r2 - h2) / h2)) * (arc.large != arc.sweep ? 1 : -1);
-  return {factor * h.y + (a.x + arc.to.x) / 2, -factor * h.x + (a.y + arc.to.y) / 2};
-}
-
-// The path as a polyline, arcs cut into pieces of at most 0.05°.
-std::vector<Xy> Flattened(const std::vector<PathStep>& steps) {
-  std::vector<Xy> points;
-  for (const PathStep& step : steps) {
-    if (step.command == 'A' && !points.empty()) {
-      const Xy a = points.back();
-      const Xy c = ArcCentre(a, step);
-      const double from = std::atan2(a.y - c.y, a.x - c.x);
-      double turn = std::atan2(step.to.y - c.y, step.to.x - c.x) - from;
-      // The sweep flag says which way round: 1 toward growing angles.
-      if (step.sweep && turn < 0) turn += 2 * pi;
-      if (!step.sweep && turn > 0) turn -= 2 * pi;
-      const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(turn) / (0.05 * pi / 180))));
-      const double r = Distance(a, c);
-      for (int j = 1; j < n; ++j) {
-        const double t = from + turn * j / n;
-        points.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
-      }
-    }
-    points.push_back(step.to);
-  }
-  return points;
-}
-
-double DistanceToSegment(Xy p, Xy a, Xy b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-  const double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
-  return Distance(p, {a.x + t * dx, a.y + t * dy});
-}
-
-// How far points, taken in order along a line, lie from that line: each
-// is looked for near where the one before it was found.
-class Follower {
- public:
-  explicit Follower(const std::vector<Xy>& line) : line_(line) {}
-  double operator()(Xy p) {
-    double best = INFINITY;
-    const size_t from = hint_ > 100 ? hint_ - 100 : 0;
-    for (size_t i = std::max<size_t>(from, 1); i < line_.size() && i < hint_ + 2000; ++i) {
-      const double d = DistanceToSegment(p, line_[i - 1], line_[i]);
-      if (d < best) {
-        best = d;
-        hint_ = i;
-      }
-    }
-    return best;
-  }
-
- private:
-  const std::vector<Xy>& line_;
-  size_t hint_ = 0;
-};
-
-// The drawing read back: every element in document order, and what the
-// checks found wrong with its form.
-struct Drawing {
-  bool wellFormed = false;
-  std::string errors;
-  std::string rootNamespace;
-  std::vector<Node> nodes;
-
-  std::vector<const Node*> All(const std::string& cls) const {
-    std::vector<const Node*> found;
-    for (const Node& node : nodes)
-      if (node.Class() == cls) found.push_back(&node);
-    return found;
-  }
-  const Node* Id(const std::string& id) const {
-    for (const Node& node : nodes)
-      if (node.Attribute("id") == id) return &node;
-    return nullptr;
-  }
-  std::vector<std::string> Texts(const std::string& cls) const {
-    std::vector<std::string> texts;
-    for (const Node* node : All(cls)) texts.push_back(node->text);
-    return texts;
-  }
-  std::vector<PathStep> CentreLine() const {
-    const Node* path = Id("centre-line");
-    EXPECT_NE(path, nullptr);
-    return path ? PathSteps(path->Attribute("d")) : std::vector<PathStep>();
-  }
-};
-
-void Collect(xmlNode* node, Drawing& drawing) {
-  for (; node; node = node->next) {
-    if (node->type != XML_ELEMENT_NODE) continue;
-    Node read;
-    read.name = reinterpret_cast<const char*>(node->name);
-    for (xmlAttr* a = node->properties; a; a = a->next) {
-      xmlChar* value = xmlNodeListGetString(node->doc, a->children, 1);
-      read.attributes[reinterpret_cast<const char*>(a->name)] =
-          value ? reinterpret_cast<const char*>(value) : "";
-      xmlFree(value);
-    }
-    if (read.name == "text" || read.name == "title") {
-      xmlChar* content = xmlNodeGetContent(node);
-      read.text = content ? reinterpret_cast<const char*>(content) : "";
-      xmlFree(content);
-    }
-    drawing.nodes.push_back(read);
-    Collect(node->children, drawing);
-  }
-}
-
-Drawing Read(const std::string& svg) {
-  Drawing drawing;
-  XmlErrors errors;
-  XmlDoc doc(
-      xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "plan.svg", nullptr, XML_PARSE_NONET));
-  drawing.errors = errors.text;
-  drawing.wellFormed = doc != nullptr;
-  if (!doc) return drawing;
-  xmlNode* root = xmlDocGetRootElement(doc.get());
-  if (root && root->ns && root->ns->href)
-    drawing.rootNamespace = reinterpret_cast<const char*>(root->ns->href);
-  Collect(root, drawing);
-  return drawing;
-}
-
-// Checks the whole drawing: an A3 sheet in millimetres, every number in
-// the drawing's form and every point on the sheet, texts upright.
-void ExpectSound(const std::string& svg) {
-  EXPECT_EQ(svg.find("nan"), std::string::npos);
-  EXPECT_EQ(svg.find("inf"), std::string::npos);
-  EXPECT_EQ(svg.find("-0.000"), std::string::npos);
-  EXPECT_EQ(svg.find('\r'), std::string::npos);
-  const Drawing drawing = Read(svg);
-  ASSERT_TRUE(drawing.wellFormed) << drawing.errors;
-  ASSERT_FALSE(drawing.nodes.empty());
-  const Node& root = drawing.nodes.front();
-  EXPECT_EQ(root.name, "svg");
-  EXPECT_EQ(drawing.rootNamespace, "http://www.w3.org/2000/svg");
-  EXPECT_EQ(root.Attribute("width"), "420mm");
-  EXPECT_EQ(root.Attribute("height"), "297mm");
-  EXPECT_EQ(root.Attribute("viewBox"), "0 0 420 297");
-
-  const auto onSheet = [](Xy p, const std::string& where) {
-    EXPECT_TRUE(p.x >= 0 && p.x <= kSheetWidth && p.y >= 0 && p.y <= kSheetHeight)
-        << where << " at " << p.x << " " << p.y;
-  };
-  for (size_t i = 1; i < drawing.nodes.size(); ++i) {
-    const Node& node = drawing.nodes[i];
-    const std::string where = node.name + " " + node.Class() + " " + node.Attribute("id");
-    const std::pair<const char*, const char*> points[] = {
-        {"x", "y"}, {"x1", "y1"}, {"x2", "y2"}, {"cx", "cy"}};
-    for (const auto& [x, y] : points) {
-      if (!node.attributes.count(x) && !node.attributes.count(y)) continue;
-      onSheet({NumberOf(node.Attribute(x)), NumberOf(node.Attribute(y))}, where);
-    }
-    for (const char* length : {"width", "height", "r", "font-size"}) {
-      if (node.attributes.count(length)) {
-        EXPECT_GE(NumberOf(node.Attribute(length)), 0) << where;
-      }
-    }
-    if (node.name == "rect")
-      onSheet({NumberOf(node.Attribute("x")) + NumberOf(node.Attribute("width")),
-               NumberOf(node.Attribute("y")) + NumberOf(node.Attribute("height"))},
-              where);
-    if (node.attributes.count("d"))
-      for (const PathStep& step : PathSteps(node.Attribute("d"))) onSheet(step.to, where);
-    if (node.attributes.count("transform")) {
-      // rotate(angle x y) about the text's own point, upright: reading
-      // left to right, or upward when it stands.
-      std::string transform = node.Attribute("transform");
-      ASSERT_EQ(transform.rfind("rotate(", 0), 0u) << transform;
-      ASSERT_EQ(transform.back(), ')');
-      const std::vector<std::string> words = Words(transform.substr(7, transform.size() - 8));
-      ASSERT_EQ(words.size(), 3u) << transform;
-      const double angle = NumberOf(words[0]);
-      EXPECT_TRUE(angle >= -90 && angle < 90) << where << " turned " << angle;
-      EXPECT_EQ(words[1], node.Attribute("x"));
-      EXPECT_EQ(words[2], node.Attribute("y"));
-    }
-  }
-}
-
-// The paper point of a survey point, from where the centre line begins
-// (the first record) and the scale in the title block.
-struct PaperMap {
-  Xy start;
-  Point_2 origin;
-  double k = 0;
-  Xy operator()(const Point_2& p) const {
-    return {start.x + (p.x() - origin.x()) * k, start.y - (p.y() - origin.y()) * k};
-  }
-};
-
-PaperMap MapOf(const Drawing& drawing, const Built& built) {
-  PaperMap map;
-  const std::vector<std::string> scale = drawing.Texts("scale");
-  EXPECT_EQ(scale.size(), 1u);
-  if (scale.size() != 1 || scale[0].rfind("1:", 0) != 0) return map;
-  map.k = 1000 / std::stod(scale[0].substr(2));
-  map.origin = built.loaded.front().point;
-  const std::vector<PathStep> steps = drawing.CentreLine();
-  if (!steps.empty()) map.start = steps.front().to;
-  return map;
-}
-
-}  // namespace
-
-TEST(PlanScale, Parse) {
-  struct Case {
-    const char* text;
-    std::optional<std::int64_t> value;
-  };
-  const Case cases[] = {
-      {"1:500", 500},
-      {"1:1", 1},
-      {"1:0500", 500},
-      {"1:2147483647", 2147483647},
-      {"1:2147483648", std::nullopt},
-      {"1:99999999999999999999999", std::nullopt},
-      {"1:0", std::nullopt},
-      {"1:", std::nullopt},
-      {"", std::nullopt},
-      {"500", std::nullopt},
-      {"2:500", std::nullopt},
-      {"1:-500", std::nullopt},
-      {"1:+500", std::nullopt},
-      {"1:500.0", std::nullopt},
-      {"1:5e3", std::nullopt},
-      {" 1:500", std::nullopt},
-      {"1:500 ", std::nullopt},
-      {"1/500", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ParsePlanScale(c.text), c.value) << "\"" << c.text << "\"";
-}
+#include "plan/plan_test.h"
 
 TEST(Plan, ExampleIsASoundSheet) {
   const PlanResult result = Plan(Example());
-  ASSERT_TRUE(result.error.empty()) << result.error;
+  ASSERT_FALSE(result.error) << Describe(result.error);
   ExpectSound(result.svg);
   const Drawing drawing = Read(result.svg);
-  // 21 km by 16 km: too wide for 1:50000 (426 mm), on an A3 at 1:100000.
-  EXPECT_EQ(drawing.Texts("scale"), std::vector<std::string>{"1:100000"});
+  // 21 km by 16 km: too wide for 1:50000 (426 mm), on an A3 at 1:75000
+  // (284 mm by 213 mm).
+  EXPECT_EQ(drawing.Texts("scale"), std::vector<std::string>{"1:75000"});
   std::vector<std::string> names;
   for (int i = 1; i <= 10; ++i) names.push_back("JD" + std::to_string(i));
   EXPECT_EQ(drawing.Texts("jd-label"), names);
@@ -461,9 +34,9 @@ TEST(Plan, CentreLineFollowsTheAlignment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const PlanResult result = Plan(c.built, c.scale);
-    ASSERT_TRUE(result.error.empty()) << result.error;
+    ASSERT_FALSE(result.error) << Describe(result.error);
     const Drawing drawing = Read(result.svg);
-    const PaperMap map = MapOf(drawing, c.built);
+    const DrawnMap map = MapOf(drawing, c.built);
     const std::vector<Xy> drawn = Flattened(drawing.CentreLine());
     const CurveTable table = BuildCurveTable(c.built.loaded, c.built.elements);
     std::vector<Xy> stations;
@@ -501,9 +74,9 @@ TEST(Plan, ArcsSweepWithTheirTurn) {
     SCOPED_TRACE(sense > 0 ? "left" : "right");
     const Built& built = Curve(sense);
     const PlanResult result = Plan(built, 10000);
-    ASSERT_TRUE(result.error.empty()) << result.error;
+    ASSERT_FALSE(result.error) << Describe(result.error);
     const Drawing drawing = Read(result.svg);
-    const PaperMap map = MapOf(drawing, built);
+    const DrawnMap map = MapOf(drawing, built);
     const CUnitCurve* curve = nullptr;
     for (const auto& element : built.elements)
       if (element->GetType() == UnitType::Curve) curve = static_cast<const CUnitCurve*>(element.get());
@@ -534,10 +107,10 @@ TEST(Plan, ArcsOfMoreThanAQuarterTurnAreCut) {
   const Built built = Build({Record(PointKind::Centre, -1000, -300), Record(PointKind::Centre, 0, 0, 300),
                              Record(PointKind::Centre, -300, -1000)});
   const PlanResult result = Plan(built);
-  ASSERT_TRUE(result.error.empty()) << result.error;
+  ASSERT_FALSE(result.error) << Describe(result.error);
   ExpectSound(result.svg);
   const Drawing drawing = Read(result.svg);
-  const PaperMap map = MapOf(drawing, built);
+  const DrawnMap map = MapOf(drawing, built);
   const Xy centre = map(Point_2(0, 0));
   double turned = 0;
   Xy at;
@@ -578,10 +151,10 @@ TEST(Plan, KilometrePostsAndHundredMetreTicks) {
     SCOPED_TRACE(testing::Message() << c.length << " m at 1:" << c.scale);
     const Built built = Build({Record(PointKind::Centre, 500, 0), Record(PointKind::Centre, 500, c.length)});
     const PlanResult result = Plan(built, c.scale);
-    ASSERT_TRUE(result.error.empty()) << result.error;
+    ASSERT_FALSE(result.error) << Describe(result.error);
     ExpectSound(result.svg);
     const Drawing drawing = Read(result.svg);
-    const PaperMap map = MapOf(drawing, built);
+    const DrawnMap map = MapOf(drawing, built);
     const auto stations = [&](const std::string& cls) {
       std::vector<double> found;
       for (const Node* line : drawing.All(cls)) {
@@ -620,154 +193,6 @@ TEST(Plan, ExampleHasAPostAtEveryKilometre) {
   EXPECT_TRUE(drawing.All("tick-label").empty());
 }
 
-TEST(Plan, MainPointsOnTheInsideOfTheirCurve) {
-  for (double sense : {1.0, -1.0}) {
-    SCOPED_TRACE(sense > 0 ? "left" : "right");
-    const Built& built = Curve(sense);
-    const PlanResult result = Plan(built, 10000);
-    ASSERT_TRUE(result.error.empty()) << result.error;
-    const Drawing drawing = Read(result.svg);
-    const PaperMap map = MapOf(drawing, built);
-    const CurveTable table = BuildCurveTable(built.loaded, built.elements);
-    const MainStations& st = *table.rows[1].mainStations;
-    const std::vector<std::string> expected = {"QD " + StationText(0),           "ZH " + StationText(st.zh),
-                                               "HY " + StationText(st.hy),       "QZ " + StationText(st.qz),
-                                               "YH " + StationText(st.yh),       "HZ " + StationText(st.hz),
-                                               "ZD " + StationText(table.length)};
-    EXPECT_EQ(drawing.Texts("main-point-label"), expected);
-    EXPECT_EQ(drawing.All("main-point").size(), expected.size());
-    // The curve's labels begin on the side of its centre: the centre seen
-    // from each leader's end lies beyond the leader, not behind it.
-    const Point_2 centre = [&] {
-      for (const auto& element : built.elements)
-        if (element->GetType() == UnitType::Curve) return static_cast<const CUnitCurve&>(*element).center();
-      return Point_2(0, 0);
-    }();
-    const Xy c = map(centre);
-    const std::vector<const Node*> leaders = drawing.All("leader");
-    ASSERT_EQ(leaders.size(), expected.size());
-    for (size_t i = 1; i + 1 < leaders.size(); ++i) {
-      const Xy a{NumberOf(leaders[i]->Attribute("x1")), NumberOf(leaders[i]->Attribute("y1"))};
-      const Xy b{NumberOf(leaders[i]->Attribute("x2")), NumberOf(leaders[i]->Attribute("y2"))};
-      EXPECT_LT(Distance(b, c), Distance(a, c)) << expected[i];
-    }
-    // The start's name is on the left of the straight (heading north:
-    // west), K1 on the curve is named on its outside.
-    EXPECT_LT(NumberOf(leaders[0]->Attribute("x2")), NumberOf(leaders[0]->Attribute("x1")));
-    const std::vector<const Node*> posts = drawing.All("km-post");
-    ASSERT_EQ(posts.size(), 2u);
-    ASSERT_GT(1000, st.zh);
-    ASSERT_LT(1000, st.hz);
-    const Xy inner{NumberOf(posts[1]->Attribute("x1")), NumberOf(posts[1]->Attribute("y1"))};
-    const Xy outer{NumberOf(posts[1]->Attribute("x2")), NumberOf(posts[1]->Attribute("y2"))};
-    EXPECT_GT(Distance(outer, c), Distance(inner, c));
-  }
-}
-
-// No two main-point labels lie on top of each other: texts side by side
-// are at least a text height apart across their direction.
-void ExpectLabelsApart(const Drawing& drawing) {
-  const auto angle = [](const Node* n) {
-    const std::string t = n->Attribute("transform");
-    return NumberOf(Words(t.substr(7, t.size() - 8))[0]) * pi / 180;
-  };
-  const std::vector<const Node*> labels = drawing.All("main-point-label");
-  for (size_t i = 0; i < labels.size(); ++i)
-    for (size_t j = i + 1; j < labels.size(); ++j) {
-      const Xy a{NumberOf(labels[i]->Attribute("x")), NumberOf(labels[i]->Attribute("y"))};
-      const Xy b{NumberOf(labels[j]->Attribute("x")), NumberOf(labels[j]->Attribute("y"))};
-      const double u = angle(labels[i]);
-      // Texts on the two sides of the line are anchored at opposite ends.
-      if (labels[i]->Attribute("text-anchor") != labels[j]->Attribute("text-anchor")) continue;
-      if (std::fabs(std::remainder(u - angle(labels[j]), pi)) > 0.2 || Distance(a, b) > 30) continue;
-      const double across = std::fabs(-(b.x - a.x) * std::sin(u) + (b.y - a.y) * std::cos(u));
-      EXPECT_GE(across, 2.0) << labels[i]->text << " and " << labels[j]->text;
-    }
-}
-
-std::vector<std::string> LabelNames(const Drawing& drawing) {
-  std::vector<std::string> names;
-  for (const std::string& text : drawing.Texts("main-point-label")) names.push_back(Words(text).front());
-  return names;
-}
-
-TEST(Plan, MainPointsThatMeetHaveOneLabel) {
-  // Two curves, right then left, whose facing spirals meet: HZ and ZH
-  // are one point.
-  const double shift = SpiralShift(100, 30), offset = SpiralTangentOffset(100, 30);
-  const double radii = 200 + 2 * shift, along = 2 * offset + 0.0002;
-  const double d = std::sqrt(along * along + radii * radii);
-  const Built built =
-      Build({Record(PointKind::Centre, -500, 100), Record(PointKind::Centre, 0, 0, -100, 0, 30),
-             Record(PointKind::Centre, d, 0, 100, 30, 0), Record(PointKind::Centre, d + 500, -100)});
-  const PlanResult result = Plan(built);
-  ASSERT_TRUE(result.error.empty()) << result.error;
-  ExpectSound(result.svg);
-  const Drawing drawing = Read(result.svg);
-  EXPECT_EQ(LabelNames(drawing),
-            (std::vector<std::string>{"QD", "ZY", "QZ", "YH", "HZ/ZH", "HY", "QZ", "YZ", "ZD"}));
-  EXPECT_EQ(drawing.All("main-point").size(), 9u);
-  ExpectLabelsApart(drawing);
-}
-
-TEST(Plan, CrowdedMainPointsMoveApart) {
-  // A right-hand curve that turns hardly more than its spirals: its arc
-  // is 1.2 m long, so HY, QZ and YH are 0.12 mm apart at 1:10000.
-  const double turn = 5.8 * pi / 180;
-  const Built built =
-      Build({Record(PointKind::Centre, 0, 0), Record(PointKind::Intersection, 0, 1000, -1000, 100, 100),
-             Record(PointKind::Centre, 1000 * std::sin(turn), 1000 + 1000 * std::cos(turn))});
-  const CurveTable table = BuildCurveTable(built.loaded, built.elements);
-  ASSERT_NEAR(*table.rows[1].arcLength, 1.2, 0.1);
-  const PlanResult result = Plan(built, 10000);
-  ASSERT_TRUE(result.error.empty()) << result.error;
-  ExpectSound(result.svg);
-  const Drawing drawing = Read(result.svg);
-  EXPECT_EQ(LabelNames(drawing), (std::vector<std::string>{"QD", "ZH", "HY", "QZ", "YH", "HZ", "ZD"}));
-  ExpectLabelsApart(drawing);
-}
-
-TEST(Plan, ChoosesTheLargestRoundScaleThatFits) {
-  // The drawing area of the A3 sheet is 350 mm wide and 247 mm high.
-  struct Case {
-    const char* what;
-    double east, north;
-    std::int64_t scale;
-    const char* shown;  // nothing: the error
-  };
-  const Case cases[] = {
-      {"650 m east", 650, 0, 0, "1:2000"},
-      {"650 m north", 0, 650, 0, "1:5000"},
-      {"150 m east", 150, 0, 0, "1:500"},
-      {"20 cm east at 1:1", 0.2, 0, 1, "1:1"},
-      {"650 m north at 1:3000", 0, 650, 3000, "1:3000"},
-      {"650 m north at 1:2000", 0, 650, 2000, nullptr},
-      {"650 m north at 1:100000", 0, 650, 100000, "1:100000"},
-      {"a negative scale", 0, 650, -5000, nullptr},
-      {"beyond every scale", 1e12, 0, 0, nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const Built built = Build(
-        {Record(PointKind::Centre, 1000, 2000), Record(PointKind::Centre, 1000 + c.east, 2000 + c.north)});
-    const PlanResult result = Plan(built, c.scale);
-    if (!c.shown) {
-      EXPECT_TRUE(result.svg.empty());
-      EXPECT_FALSE(result.error.empty());
-      continue;
-    }
-    ASSERT_TRUE(result.error.empty()) << result.error;
-    ExpectSound(result.svg);
-    EXPECT_EQ(Read(result.svg).Texts("scale"), std::vector<std::string>{c.shown});
-  }
-  // The error names the scale asked for and the one that would fit.
-  const Built tall = Build({Record(PointKind::Centre, 0, 0), Record(PointKind::Centre, 0, 650)});
-  const std::string error = Plan(tall, 2000).error;
-  EXPECT_NE(error.find("1:2000"), std::string::npos) << error;
-  EXPECT_NE(error.find("A3"), std::string::npos) << error;
-  EXPECT_NE(error.find("1:5000"), std::string::npos) << error;
-}
-
 TEST(Plan, TitleIsEscaped) {
   struct Case {
     std::string title;
@@ -779,7 +204,7 @@ TEST(Plan, TitleIsEscaped) {
   };
   for (const Case& c : cases) {
     const PlanResult result = Plan(Example(), 0, c.title);
-    ASSERT_TRUE(result.error.empty()) << result.error;
+    ASSERT_FALSE(result.error) << Describe(result.error);
     ExpectSound(result.svg);
     const Drawing drawing = Read(result.svg);
     EXPECT_EQ(drawing.Texts("title"), std::vector<std::string>{c.shown});
@@ -799,69 +224,12 @@ TEST(Plan, TitleIsEscaped) {
   EXPECT_EQ(drawing.nodes[1].text, name + " 线路平面图");
 }
 
-TEST(Plan, CurveTableRows) {
-  // Against the example's curve element table: spirals and tangents of
-  // both sides, one figure when they are equal.
-  const Drawing drawing = Read(Plan(Example()).svg);
-  const Node* table = drawing.Id("curve-table");
-  ASSERT_NE(table, nullptr);
-  std::vector<std::string> cells;
-  bool inside = false;
-  for (const Node& node : drawing.nodes) {
-    if (&node == table) inside = true;
-    if (inside && node.name == "g" && node.Attribute("id") == "north-arrow") break;
-    if (inside && node.name == "text") cells.push_back(node.text);
-  }
-  ASSERT_EQ(cells.size(), 1u + 7u * 11u);
-  EXPECT_EQ(cells[0], "曲线要素表（单位：m）");
-  const auto row = [&cells](size_t i) {
-    return std::vector<std::string>(cells.begin() + 1 + 7 * i, cells.begin() + 8 + 7 * i);
-  };
-  EXPECT_EQ(row(0), (std::vector<std::string>{"交点号", "转角", "半径R", "缓和曲线长Ls", "切线长T", "曲线长L",
-                                              "外矢距E"}));
-  EXPECT_EQ(row(1), (std::vector<std::string>{"JD1", "14°18′00″ 右", "2000.000", "150.000", "325.941",
-                                              "649.164", "16.147"}));
-  EXPECT_EQ(row(4), (std::vector<std::string>{"JD4", "22°42′00″ 右", "1000.000", "200.000/180.000",
-                                              "300.208/291.794", "586.190", "21.485"}));
-  EXPECT_EQ(row(10), (std::vector<std::string>{"JD10", "7°12′00″ 左", "3000.000", "80.000", "228.749",
-                                               "456.990", "6.021"}));
-}
-
-TEST(Plan, LongCurveTableEndsWithANote) {
-  // Forty corners without curves: more rows than the corner of the sheet
-  // holds; those left out are counted.
-  std::vector<IntersectionPoint> records{Record(PointKind::Centre, 0, 0)};
-  for (int i = 1; i <= 40; ++i) records.push_back(Record(PointKind::Intersection, 100.0 * i, i % 2 ? 60 : 0));
-  records.push_back(Record(PointKind::Centre, 4100, 60));
-  const Built built = Build(records);
-  const PlanResult result = Plan(built);
-  ASSERT_TRUE(result.error.empty()) << result.error;
-  ExpectSound(result.svg);
-  const Drawing drawing = Read(result.svg);
-  EXPECT_EQ(drawing.Texts("jd-label").size(), 40u);
-  size_t rows = 0;
-  std::string note;
-  for (const Node& node : drawing.nodes) {
-    if (node.name != "text") continue;
-    if (node.text.rfind("JD", 0) == 0 && node.Class().empty()) ++rows;
-    if (node.text.rfind("……另有", 0) == 0) note = node.text;
-  }
-  ASSERT_GT(rows, 5u);
-  ASSERT_LT(rows, 40u);
-  EXPECT_EQ(note, "……另有" + std::to_string(40 - rows) + "个交点未列出");
-}
-
 TEST(Plan, ElementsThatDoNotBelongToTheRecords) {
   const Built& built = Curve(1);
   const Built other = Build({Record(PointKind::Centre, 0, 0), Record(PointKind::Centre, 0, 100)});
-  PlanOptions options;
-  for (const auto& [records, elements] :
-       {std::pair<const Built*, const Built*>{&built, &other}, {&other, &built}}) {
-    const PlanResult result = PlanSvg(options, records->loaded, elements->elements);
-    EXPECT_TRUE(result.svg.empty());
-    EXPECT_FALSE(result.error.empty());
-  }
-  const PlanResult empty = PlanSvg(options, built.loaded, ElementList());
-  EXPECT_TRUE(empty.svg.empty());
-  EXPECT_FALSE(empty.error.empty());
+  const ElementList none;
+  const CurveTable tables[] = {BuildCurveTable(built.loaded, other.elements),
+                               BuildCurveTable(other.loaded, built.elements),
+                               BuildCurveTable(built.loaded, none), CurveTable()};
+  for (const CurveTable& table : tables) ExpectError(PlanSvg(PlanOptions(), table), Message::PlanMismatch, {});
 }

@@ -17,11 +17,12 @@ foreach(folder IN ITEMS ${order} console kit)
   endif()
   file(GLOB sources ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.cc)
   foreach(file IN LISTS sources)
-    # Tests may use the shared test fixtures; the Windows program's own
-    # files under app/ use the kit and the resources.
+    # Tests (and a test's header, foo_test.h) may use the shared test
+    # fixtures; the Windows program's own files under app/ use the kit and
+    # the resources.
     get_filename_component(name ${file} NAME)
     set(mine ${allowed})
-    if(name MATCHES "_test[.]cc$")
+    if(name MATCHES "_test[.](cc|h)$")
       list(APPEND mine tests)
       # The kit's tests run with the program's resources linked in.
       if(folder STREQUAL "kit")

@@ -1,0 +1,140 @@
+#include "plan/centre_line.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/elements.h"
+
+std::vector<PlanCurve> CurvesOf(const CurveTable& table) {
+  std::vector<PlanCurve> curves;
+  for (size_t i = 0; i < table.rows.size() && i < table.chain.curves.size(); ++i)
+    if (table.chain.curves[i].curve) curves.push_back({table.chain.curves[i].curve, &table.rows[i]});
+  return curves;
+}
+
+bool ChainFits(const CurveTable& table) {
+  const AlignmentChain& chain = table.chain;
+  const size_t n = table.rows.size();
+  if (table.error || n < 2 || chain.lines.size() + 1 != n || chain.curves.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const bool curve = chain.curves[i].curve != nullptr;
+    if (curve != (table.rows[i].role == RowRole::Curve)) return false;
+    if (curve && !table.rows[i].mainStations) return false;
+  }
+  return std::all_of(chain.lines.begin(), chain.lines.end(), [](const CUnitLine* line) { return line; });
+}
+
+namespace {
+
+// Spirals are drawn as polylines whose pieces turn at most this much
+// (where the curvature is greatest) and are at most this long on paper.
+constexpr double kMaxPieceTurnDegrees = 0.5;
+constexpr double kMaxPieceLength = 2.0;
+constexpr int kMinSpiralPieces = 4, kMaxSpiralPieces = 1000;
+
+int SpiralPieces(double radius, double length, double k) {
+  const double byTurn = length / (radius * (kMaxPieceTurnDegrees * pi / 180));
+  const double byLength = length * k / kMaxPieceLength;
+  const double n = std::ceil(std::max(byTurn, byLength));
+  if (!(n >= kMinSpiralPieces)) return kMinSpiralPieces;
+  return n > kMaxSpiralPieces ? kMaxSpiralPieces : static_cast<int>(n);
+}
+
+void AddLine(std::vector<Step>& steps, const Point_2& to) {
+  Step step;
+  step.to = to;
+  steps.push_back(step);
+}
+
+void AddArc(std::vector<Step>& steps, const CUnitCurve& c) {
+  const double R = c.Radius(), arc = c.GetArcLength();
+  if (!(arc > 0)) return;
+  const double turn = c.Sense() * (arc / R);
+  const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(turn) / (pi * 0.5))));
+  for (int j = 1; j <= pieces; ++j) {
+    Step step;
+    step.arc = true;
+    step.centre = c.center();
+    step.radius = R;
+    step.from = c.angleIn + turn * (j - 1) / pieces;
+    step.turn = turn / pieces;
+    step.to = j == pieces ? c.GetExitPoint() : c.center() + R * Unit(c.angleIn + turn * j / pieces);
+    steps.push_back(step);
+  }
+}
+
+// The path of one curve from ZH to HZ.
+void AddCurve(std::vector<Step>& steps, const PlanCurve& curve, double k) {
+  const CUnitCurve& c = *curve.element;
+  const double R = c.Radius();
+  if (curve.row->entrySpiral) {
+    const double L = std::fabs(c.lengthIn);
+    const int n = SpiralPieces(R, L, k);
+    for (int j = 1; j < n; ++j) AddLine(steps, c.OnEntrySpiral(L * j / n).point);
+  }
+  AddLine(steps, c.GetEntryPoint());
+  AddArc(steps, c);
+  if (curve.row->exitSpiral) {
+    const double L = std::fabs(c.lengthOut);
+    const int n = SpiralPieces(R, L, k);
+    for (int j = 1; j < n; ++j) AddLine(steps, c.OnExitSpiral(L * (n - j) / n).point);
+    AddLine(steps, c.GetExitSpiralEnd());
+  }
+}
+
+}  // namespace
+
+std::vector<Step> CentreLine(const CurveTable& table, double k) {
+  std::vector<Step> steps;
+  const AlignmentChain& chain = table.chain;
+  for (size_t i = 0; i < chain.lines.size(); ++i) {
+    if (chain.curves[i].curve) AddCurve(steps, {chain.curves[i].curve, &table.rows[i]}, k);
+    AddLine(steps, chain.lines[i]->target());
+  }
+  return steps;
+}
+
+std::vector<Point_2> Trace(const Point_2& start, const std::vector<Step>& steps, double maxTurn) {
+  std::vector<Point_2> points{start};
+  for (const Step& step : steps) {
+    if (step.arc) {
+      const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(step.turn) / maxTurn)));
+      for (int j = 1; j < n; ++j) points.push_back(step.centre + step.radius * Unit(step.from + step.turn * j / n));
+    }
+    points.push_back(step.to);
+  }
+  return points;
+}
+
+void WriteTangents(Svg& svg, const CurveTable& table, const PaperMap& map) {
+  std::string d;
+  bool open = false, first = true;
+  for (const CurveRow& row : table.rows) {
+    if (!row.point) {
+      open = false;
+      continue;
+    }
+    d += open ? " L " : first ? "M " : " M ";
+    d += svg.Pair(map(*row.point));
+    open = true;
+    first = false;
+  }
+  svg.Path({{"id", "tangents"}, {"stroke", "#000"}, {"stroke-width", "0.13"}}, d);
+}
+
+void WriteCentreLine(Svg& svg, const Point_2& start, const std::vector<Step>& steps, const PaperMap& map) {
+  std::string d = "M " + svg.Pair(map(start));
+  for (const Step& step : steps) {
+    if (step.arc) {
+      const std::string r = svg.Number(step.radius * map.k);
+      // Counterclockwise on the survey's north-up plane is counterclockwise
+      // on paper too, which is the negative sense of SVG's y-down frame.
+      d += " A " + r + ' ' + r + (step.turn > 0 ? " 0 0 0 " : " 0 0 1 ");
+    } else {
+      d += " L ";
+    }
+    d += svg.Pair(map(step.to));
+  }
+  svg.Path({{"id", "centre-line"}, {"stroke", "#000"}, {"stroke-width", "0.5"}, {"stroke-linejoin", "round"}},
+           d);
+}

@@ -1,0 +1,39 @@
+// The sheet's furniture around the drawing: the north arrow, the scale
+// bar, the title block, and where the curve element table goes.
+#ifndef VELMARO_PLAN_FURNITURE_H
+#define VELMARO_PLAN_FURNITURE_H
+
+#include <cstdint>
+#include <string>
+
+#include "model/kernel.h"
+#include "plan/element_table.h"
+#include "plan/labels.h"
+#include "plan/sheet.h"
+#include "plan/svg_text.h"
+
+// The title block in the frame's lower right corner, and the places of the
+// north arrow (its tip) and of the scale bar (its right end) above it.
+Rect TitleBlockOf(const Rect& frame);
+Point_2 NorthArrowAt(const Rect& frame);
+Point_2 ScaleBarAt(const Rect& frame);
+
+// What the north arrow and the scale bar cover on paper.
+Rect NorthArrowBounds(const Point_2& top);
+Rect ScaleBarBounds(const Point_2& right, std::int64_t denominator);
+
+void WriteNorthArrow(Svg& svg, const Point_2& top);
+
+// A bar of four divisions whose length is a round number of metres, each at
+// least 10 mm on paper; its right end at right, the unit after it.
+void WriteScaleBar(Svg& svg, const Point_2& right, std::int64_t denominator);
+
+void WriteTitleBlock(Svg& svg, const Rect& r, const std::string& title, std::int64_t denominator,
+                     const Sheet& sheet, double length);
+
+// A place for the table in a corner of the frame that the drawing leaves
+// free, or else where it covers least of it; the lower right corner holds
+// the title block, the upper right the north arrow.
+Point_2 TablePlace(const Rect& frame, const TableLayout& table, const Occupied& drawing);
+
+#endif

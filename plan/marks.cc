@@ -1,0 +1,193 @@
+#include "plan/marks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "geometry/elements.h"
+#include "output/format.h"
+
+namespace {
+
+// Text heights.
+constexpr double kMainPointSize = 2.0;
+constexpr double kJdSize = 2.5;
+constexpr double kPostSize = 2.5;
+constexpr double kHundredSize = 2.0;
+
+// Ticks every 100 m are drawn when they come at least this far apart on
+// paper, kilometre posts likewise, and their names when 100 m or 1 km are
+// at least this long: closer, they would make a solid band.
+constexpr double kClosestStations = 0.5;
+constexpr double kShortestLabelledHundred = 3.0;
+constexpr double kShortestLabelledKilometre = 4.0;
+
+// The direction of travel of an azimuth, in survey coordinates.
+Vector_2 Heading(double azimuth) { return Vector_2(std::sin(azimuth), std::cos(azimuth)); }
+
+Vector_2 LeftOf(const Vector_2& v) { return v.perpendicular(CGAL::COUNTERCLOCKWISE); }
+
+// Away from the corner: from the curve's centre, or against the bend of
+// the straights at a corner without curve.
+Vector_2 Outward(const PlanView& view, size_t i, const PlanCurve* curve) {
+  const CurveRow& row = view.table.rows[i];
+  if (curve) return *row.point - curve->element->center();
+  const AlignmentChain& chain = view.table.chain;
+  const Vector_2 in = chain.lines[i - 1]->to_vector(), out = chain.lines[i]->to_vector();
+  const double a = std::sqrt(in.squared_length()), b = std::sqrt(out.squared_length());
+  if (!(a > 0 && b > 0)) return Vector_2(0, 1);
+  const Vector_2 inside = out / b - in / a;
+  return inside.squared_length() > 1e-18 ? -inside : LeftOf(in);
+}
+
+CrossLabel AcrossAt(const PlanView& view, const StationRow& row, double side) {
+  const Vector_2 heading = Heading(row.azimuth);
+  CrossLabel label;
+  label.station = row.station;
+  label.side = side;
+  label.point = view.map(row.point);
+  label.along = PaperMap::Direction(heading);
+  label.normal = PaperMap::Direction(side * LeftOf(heading));
+  return label;
+}
+
+}  // namespace
+
+const PlanCurve* PlanView::CurveAt(double s) const {
+  const auto found =
+      std::lower_bound(curves.begin(), curves.end(), s, [](const PlanCurve& curve, double station) {
+        return curve.row->mainStations->hz + kCoincidence < station;
+      });
+  if (found == curves.end() || s < found->row->mainStations->zh - kCoincidence) return nullptr;
+  return &*found;
+}
+
+namespace {
+
+// The name of an intersection point at p, 3 mm from it in the direction u,
+// anchored on the side toward p.
+struct JdLabel {
+  Box box;
+  Point_2 at{0, 0};
+  const char* anchor = "middle";
+};
+
+JdLabel JdLabelAt(const Point_2& p, const Vector_2& u, double width) {
+  JdLabel label;
+  const Point_2 at = p + 3.0 * u;
+  label.anchor = u.x() > 0.3 ? "start" : u.x() < -0.3 ? "end" : "middle";
+  const double dx = u.x() > 0.3 ? 0.5 * width : u.x() < -0.3 ? -0.5 * width : 0;
+  const double baseline = u.y() > 0.3 ? at.y() + 0.8 * kJdSize : u.y() < -0.3 ? at.y() : at.y() + 0.35 * kJdSize;
+  label.at = Point_2(at.x(), baseline);
+  label.box = {Point_2(at.x() + dx, baseline - 0.35 * kJdSize), Vector_2(1, 0), 0.5 * width + 0.3,
+               0.5 * kJdSize + 0.2};
+  return label;
+}
+
+// The first of the places outside the corner, beside it and inside it
+// where the name meets no other text and stays within the rectangle.
+std::optional<JdLabel> PlaceJdLabel(const Point_2& p, const Vector_2& outward, double width,
+                                    const Occupied& occupied, const Rect& within) {
+  const Vector_2 across(-outward.y(), outward.x());
+  for (const Vector_2& u : {outward, across, -across, -outward}) {
+    const JdLabel label = JdLabelAt(p, u, width);
+    if (Inside(label.box, within) && !occupied.MeetsText(label.box)) return label;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void WriteIntersectionPoints(Svg& svg, Svg& labels, const PlanView& view, Occupied& occupied,
+                             const Rect& within) {
+  svg.Group({{"id", "intersection-points"}, {"stroke", "#000"}, {"stroke-width", "0.18"}});
+  size_t curve = 0;
+  const std::vector<CurveRow>& rows = view.table.rows;
+  for (size_t i = 1; i + 1 < rows.size(); ++i) {
+    const CurveRow& row = rows[i];
+    const PlanCurve* planCurve = row.role == RowRole::Curve ? &view.curves[curve++] : nullptr;
+    if (!row.point) continue;
+    const Point_2 p = view.map(*row.point);
+    svg.Circle("jd", p, 0.8);
+    const Vector_2 u = Normalized(PaperMap::Direction(Outward(view, i, planCurve)), Vector_2(0, -1));
+    const std::optional<JdLabel> label =
+        PlaceJdLabel(p, u, TextWidth(row.name, kJdSize), occupied, within);
+    if (!label) continue;
+    occupied.AddText(label->box);
+    labels.Label("jd-label", label->at, kJdSize, label->anchor, row.name);
+  }
+  svg.EndGroup();
+}
+
+std::vector<CrossLabel> WriteMainPoints(Svg& svg, const PlanView& view) {
+  std::vector<CrossLabel> labels;
+  svg.Group({{"id", "main-points"}, {"fill", "#000"}});
+  for (const StationRow& point : BuildStationTable(view.table, 0)) {
+    if (point.name == "JD") continue;  // a corner without curve: its name is the intersection point's
+    const PlanCurve* curve = view.CurveAt(point.station);
+    CrossLabel label = AcrossAt(view, point, curve ? curve->element->Sense() : 1.0);
+    svg.Circle("main-point", label.point, 0.5);
+    label.size = kMainPointSize;
+    label.leader = 2.5;
+    label.leaderAlways = true;
+    label.text = point.name + " " + StationText(point.station);
+    label.cls = "main-point-label";
+    label.leaderCls = "leader";
+    labels.push_back(label);
+  }
+  svg.EndGroup();
+  return labels;
+}
+
+namespace {
+
+// The mark of a post or tick across the line, from `inner` behind it to
+// `outer` ahead of it along the label's normal.
+void WriteMark(Svg& svg, const char* cls, const char* width, const CrossLabel& label, double inner,
+               double outer) {
+  svg.Line(cls, label.point - inner * label.normal, label.point + outer * label.normal, width);
+}
+
+}  // namespace
+
+StationLabels WriteStations(Svg& svg, const PlanView& view) {
+  StationLabels labels;
+  svg.Group({{"id", "stations"}, {"stroke", "#000"}});
+  const double k = view.map.k;
+  const bool ticks = 100 * k >= kClosestStations, posts = 1000 * k >= kClosestStations;
+  if (ticks || posts) {
+    const double step = ticks ? 100 : 1000;
+    double last = -1;
+    const bool digits = 100 * k >= kShortestLabelledHundred;
+    const bool names = 1000 * k >= kShortestLabelledKilometre;
+    for (const StationRow& row : BuildStationTable(view.table, step)) {
+      const double n = std::nearbyint(row.station / step);
+      if (!(std::fabs(row.station - step * n) <= kCoincidence) || n <= last) continue;
+      last = n;
+      const double m = n * (step / 100);  // in hundreds of metres
+      const PlanCurve* curve = view.CurveAt(row.station);
+      CrossLabel label = AcrossAt(view, row, curve ? -curve->element->Sense() : 1.0);
+      if (std::fmod(m, 10) == 0) {
+        WriteMark(svg, "km-post", "0.35", label, 1.5, 2.5);
+        label.size = kPostSize;
+        label.leader = 2.5;
+        label.text = Format("K%.0f", {m / 10});
+        label.cls = "km-label";
+        label.leaderCls = "km-leader";
+        if (names) labels.posts.push_back(label);
+      } else {
+        WriteMark(svg, "tick", "0.18", label, 1.0, 1.0);
+        if (digits) {
+          label.size = kHundredSize;
+          label.leader = 1.2;
+          label.text = Format("%.0f", {std::fmod(m, 10)});
+          label.cls = "tick-label";
+          label.leaderCls = "tick-leader";
+          labels.hundreds.push_back(label);
+        }
+      }
+    }
+  }
+  svg.EndGroup();
+  return labels;
+}
