@@ -15,7 +15,7 @@ if [ "${1:-all}" != console ]; then
     # the Windows build's zlib, and fetching the libraries' Debian sources
     libz-mingw-w64-dev dpkg-dev debian-archive-keyring
     # reading back and validating the LandXML files, rendering the plan
-    libxml2-dev libxml2-utils librsvg2-bin
+    libxml2-dev libxml2-utils librsvg2-bin python3-numpy python3-pil
     # Windows build and its tests under Wine
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
     wine wine64 fonts-wine xvfb fonts-wqy-microhei imagemagick xdotool locales
