@@ -84,23 +84,8 @@ void ExpectValid(const std::string& text) {
 
 // ---- Reading a document back ----
 
-// Six decimals, no exponent, and never a negative zero.
-bool IsSixDecimals(std::string_view t) {
-  size_t i = t.size() > 0 && t[0] == '-' ? 1 : 0;
-  const size_t digits = i;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-  if (i == digits || i + 7 != t.size() || t[i] != '.') return false;
-  for (size_t j = i + 1; j < t.size(); ++j)
-    if (t[j] < '0' || t[j] > '9') return false;
-  return t != "-0.000000";
-}
-
-double NumberOf(std::string_view t) {
-  EXPECT_TRUE(IsSixDecimals(t)) << "number text \"" << t << "\"";
-  double value = std::nan("");
-  std::from_chars(t.data(), t.data() + t.size(), value);
-  return value;
-}
+// A number as the document writes it: six decimals.
+double NumberOf(std::string_view t) { return FixedNumber(t, 6); }
 
 struct Piece {
   std::string kind;  // Line, Spiral or Curve

@@ -67,24 +67,8 @@ struct Node {
   std::string Class() const { return Attribute("class"); }
 };
 
-// A number as the drawing writes it: three decimals, no exponent, never
-// a negative zero.
-inline bool IsPaperNumber(std::string_view t) {
-  size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
-  const size_t digits = i;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-  if (i == digits || i + 4 != t.size() || t[i] != '.') return false;
-  for (size_t j = i + 1; j < t.size(); ++j)
-    if (t[j] < '0' || t[j] > '9') return false;
-  return t != "-0.000";
-}
-
-inline double NumberOf(std::string_view t) {
-  EXPECT_TRUE(IsPaperNumber(t)) << "number \"" << t << "\"";
-  double value = std::nan("");
-  std::from_chars(t.data(), t.data() + t.size(), value);
-  return value;
-}
+// A number as the drawing writes it: three decimals.
+inline double NumberOf(std::string_view t) { return FixedNumber(t, 3); }
 
 inline std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
