@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,9 +21,7 @@
 #include <vector>
 
 #include "geometry/elements.h"
-#include "geometry/fitting.h"
-#include "geometry/tangents.h"
-#include "model/reader.h"
+#include "tests/fixtures.h"
 #include "tests/xml_support.h"
 
 namespace {
@@ -46,11 +42,6 @@ std::filesystem::path SchemaPath() {
   if (error) tables = kHere;
   return tables.parent_path().parent_path() / "shared" / "landxml" / "LandXML-1.2.xsd";
 #endif
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 XmlDoc ParseXml(const std::string& text, std::string& errors) {
@@ -93,23 +84,8 @@ void ExpectValid(const std::string& text) {
 
 // ---- Reading a document back ----
 
-// Six decimals, no exponent, and never a negative zero.
-bool IsSixDecimals(std::string_view t) {
-  size_t i = t.size() > 0 && t[0] == '-' ? 1 : 0;
-  const size_t digits = i;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-  if (i == digits || i + 7 != t.size() || t[i] != '.') return false;
-  for (size_t j = i + 1; j < t.size(); ++j)
-    if (t[j] < '0' || t[j] > '9') return false;
-  return t != "-0.000000";
-}
-
-double NumberOf(std::string_view t) {
-  EXPECT_TRUE(IsSixDecimals(t)) << "number text \"" << t << "\"";
-  double value = std::nan("");
-  std::from_chars(t.data(), t.data() + t.size(), value);
-  return value;
-}
+// A number as the document writes it: six decimals.
+double NumberOf(std::string_view t) { return FixedNumber(t, 6); }
 
 struct Piece {
   std::string kind;  // Line, Spiral or Curve
@@ -420,7 +396,7 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-double Parse(const std::string& word) {
+double Value(const std::string& word) {
   double value = std::nan("");
   std::from_chars(word.data(), word.data() + word.size(), value);
   return value;
@@ -436,7 +412,7 @@ void AddKnot(std::vector<Point_2>& knots, const Point_2& p) {
 // gives where the straight begins and ends, a curve row where its arc
 // begins and ends (the spirals fill the gaps between the rows).
 void CompareWithAxes(const ReadBack& back, const std::filesystem::path& axes) {
-  const std::vector<std::string> lines = Lines(ReadFile(axes));
+  const std::vector<std::string> lines = Lines(ReadBytes(axes));
   ASSERT_GT(lines.size(), 2u) << axes;
   std::vector<Point_2> expected, written;
   for (size_t row = 2; row < lines.size(); ++row) {
@@ -445,8 +421,8 @@ void CompareWithAxes(const ReadBack& back, const std::filesystem::path& axes) {
     const std::vector<std::string> f = Words(lines[row]);
     ASSERT_GE(f.size(), 12u) << lines[row];
     const size_t n = f.size();
-    AddKnot(expected, Point_2(Parse(f[n - 7]), Parse(f[n - 6])));
-    AddKnot(expected, Point_2(Parse(f[n - 3]), Parse(f[n - 2])));
+    AddKnot(expected, Point_2(Value(f[n - 7]), Value(f[n - 6])));
+    AddKnot(expected, Point_2(Value(f[n - 3]), Value(f[n - 2])));
   }
   if (!back.pieces.empty()) AddKnot(written, back.pieces.front().At("Start"));
   for (const Piece& p : back.pieces) AddKnot(written, p.At("End"));
@@ -463,7 +439,7 @@ void CompareWithAxes(const ReadBack& back, const std::filesystem::path& axes) {
 // signed radius (positive for a right-hand curve). It also writes the
 // pieces of length zero, which the document leaves out.
 void CompareWithGeopak(const ReadBack& back, const std::filesystem::path& geo) {
-  const std::vector<std::string> lines = Lines(ReadFile(geo));
+  const std::vector<std::string> lines = Lines(ReadBytes(geo));
   struct GeoPiece {
     double station;
     Point_2 start;
@@ -475,8 +451,8 @@ void CompareWithGeopak(const ReadBack& back, const std::filesystem::path& geo) {
     ASSERT_EQ(hp.size(), 5u) << lines[i];
     ASSERT_EQ(hp[0], "HP");
     ASSERT_GE(el.size(), 3u) << lines[i + 1];
-    GeoPiece piece{Parse(hp[1]), Point_2(Parse(hp[3]), Parse(hp[4])), {}};
-    for (size_t j = 1; j < el.size(); ++j) piece.element.push_back(Parse(el[j]));
+    GeoPiece piece{Value(hp[1]), Point_2(Value(hp[3]), Value(hp[4])), {}};
+    for (size_t j = 1; j < el.size(); ++j) piece.element.push_back(Value(el[j]));
     if (piece.element[1] >= 1e-6) pieces.push_back(piece);
   }
   ASSERT_EQ(back.pieces.size(), pieces.size());
@@ -506,13 +482,9 @@ void CompareWithGeopak(const ReadBack& back, const std::filesystem::path& geo) {
 // ---- Inputs ----
 
 // The element chain of an intersection-point file, built by the core.
-ElementList Build(const std::filesystem::path& input) {
-  std::vector<IntersectionPoint> points;
-  std::int64_t lines = 0;
-  ElementList elements;
-  EXPECT_FALSE(ReadPoints(input, points, lines) || FitCurves(points) || BuildElements(points, elements))
-      << input;
-  return elements;
+ElementList Chain(const std::filesystem::path& input) {
+  SCOPED_TRACE(input.string());
+  return std::move(Build(ReadBytes(input)).elements);
 }
 
 ElementList OneLine(const Point_2& from, const Point_2& to) {
@@ -687,24 +659,31 @@ TEST(LandXmlTime, StampIsSourceDateEpochWhenValidElseNow) {
 // ---- Chains read back ----
 
 struct ChainCase {
-  const char* input;   // in testdata, beside the .axes and .geo files the program wrote from it
-  const char* pieces;  // Line, Spiral, Curve in the order of travel
+  const char* name;                // of the test
+  std::filesystem::path input;     // an intersection-point file
+  std::filesystem::path written;   // with .axes and .geo: the files the program wrote from it
+  const char* pieces;              // Line, Spiral, Curve in the order of travel
 };
 
-void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.input; }
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.input.filename().string(); }
+
+// A case of testdata/, whose .axes and .geo lie beside it.
+ChainCase InTestData(const char* name, const char* input, const char* pieces) {
+  return {name, TestData(input), TestData(input), pieces};
+}
 
 class LandXmlChain : public testing::TestWithParam<ChainCase> {};
 
 TEST_P(LandXmlChain, ValidAndTheGeometryReadsBack) {
   const ChainCase& c = GetParam();
-  const ElementList elements = Build(TestData(c.input));
-  const std::string text = LandXmlText({c.input, 1700000000, "1.0"}, elements);
+  const ElementList elements = Chain(c.input);
+  const std::string text = LandXmlText({c.input.filename().string(), 1700000000, "1.0"}, elements);
   ExpectValid(text);
   const ReadBack back = Read(text);
   ASSERT_EQ(Kinds(back), c.pieces);
   CheckGeometry(back);
-  CompareWithAxes(back, TestData(std::string(c.input) + ".axes"));
-  CompareWithGeopak(back, TestData(std::string(c.input) + ".geo"));
+  CompareWithAxes(back, c.written.string() + ".axes");
+  CompareWithGeopak(back, c.written.string() + ".geo");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -712,31 +691,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // A right-hand curve with spirals of 60 and 40, a left-hand one with
         // an entry spiral only.
-        ChainCase{"landxml_spirals.txt", "LSCSLSCL"},
+        InTestData("Spirals", "landxml_spirals.txt", "LSCSLSCL"),
         // Two straights at a corner without curve; a curve without spirals.
-        ChainCase{"landxml_plain.txt", "LLCL"},
+        InTestData("Plain", "landxml_plain.txt", "LLCL"),
         // Touching circles: no straight between the two curves.
-        ChainCase{"landxml_reverse.txt", "LSCCSL"},
+        InTestData("Reverse", "landxml_reverse.txt", "LSCCSL"),
         // An arc of about 233 degrees from a centre record: no PI.
-        ChainCase{"landxml_centre.txt", "LSCSL"},
+        InTestData("Centre", "landxml_centre.txt", "LSCSL"),
         // Spirals that take the whole turn: no arc between them.
-        ChainCase{"landxml_zero_arc.txt", "LSSL"},
-        ChainCase{"landxml_example.txt", "LSCSLSCSLSCSLSCSLSCSLSCSLSCSLSCSLSCSLSCSL"}),
-    [](const testing::TestParamInfo<ChainCase>& info) {
-      // landxml_zero_arc.txt -> ZeroArc
-      const std::string file = info.param.input;
-      std::string name;
-      bool capital = true;
-      for (size_t i = 8; i < file.find('.'); ++i) {
-        if (file[i] == '_') {
-          capital = true;
-        } else {
-          name += capital ? static_cast<char>(file[i] - 'a' + 'A') : file[i];
-          capital = false;
-        }
-      }
-      return name;
-    });
+        InTestData("ZeroArc", "landxml_zero_arc.txt", "LSSL"),
+        // The repository's example, with the program's golden files of it.
+        ChainCase{"Example", ExamplePath(), kHere.parent_path() / "tests" / "golden" / "alignment.txt",
+                  "LSCSLSCSLSCSLSCSLSCSLSCSLSCSLSCSLSCSLSCSL"}),
+    [](const testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
 
 // ---- Bytes ----
 
@@ -744,15 +711,15 @@ INSTANTIATE_TEST_SUITE_P(
 // LANDXML_UPDATE_GOLDEN rewrites the file instead; read its diff before
 // keeping it.
 TEST(LandXmlGolden, SpiralsCaseByteForByte) {
-  const ElementList elements = Build(TestData("landxml_spirals.txt"));
+  const ElementList elements = Chain(TestData("landxml_spirals.txt"));
   const std::string text = LandXmlText({"landxml_spirals.txt", 1700000000, "1.0"}, elements);
   const std::filesystem::path golden = TestData("landxml_spirals.txt.xml");
   if (std::getenv("LANDXML_UPDATE_GOLDEN")) {
-    std::ofstream(golden, std::ios::binary) << text;
+    ASSERT_TRUE(WriteFile(golden, text));
     GTEST_SKIP() << "rewrote " << golden.string();
   }
-  ExpectValid(ReadFile(golden));
-  EXPECT_EQ(text, ReadFile(golden));
+  ExpectValid(ReadBytes(golden));
+  EXPECT_EQ(text, ReadBytes(golden));
 }
 
 }  // namespace

@@ -10,37 +10,24 @@
 #include <vector>
 
 #include "geometry/elements.h"
-#include "geometry/fitting.h"
-#include "geometry/tangents.h"
-#include "model/reader.h"
 #include "output/format.h"
 #include "tables/tables.h"
+#include "tests/fixtures.h"
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-
-// An alignment as the generation run builds it, with its curve table.
-struct Built {
-  std::vector<IntersectionPoint> loaded;
-  ElementList elements;
+// An alignment as the generation run builds it, with its curve table; held
+// in one place, since the table points into the element chain.
+struct Drawn {
+  Built built;
   CurveTable table;
 };
 
-std::unique_ptr<Built> Build(const std::string& text) {
-  auto built = std::make_unique<Built>();
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (IsBlankLine(line)) continue;
-    IntersectionPoint record;
-    ParseLine(record, line);
-    built->loaded.push_back(record);
-  }
-  std::vector<IntersectionPoint> fitted = built->loaded;
-  EXPECT_TRUE(!FitCurves(fitted) && !BuildElements(fitted, built->elements));
-  built->table = BuildCurveTable(built->loaded, built->elements);
-  return built;
+std::unique_ptr<Drawn> WithTable(const std::string& text) {
+  auto drawn = std::make_unique<Drawn>();
+  drawn->built = Build(text);
+  drawn->table = BuildCurveTable(drawn->built.loaded, drawn->built.elements);
+  return drawn;
 }
 
 // A curve to the right with unequal spirals, one to the left without
@@ -143,7 +130,7 @@ TEST(DrawingLayers, GbkNamesAreTheNamesInGbk) {
 }
 
 TEST(Drawing, CentreLineIsTheElements) {
-  const auto built = Build(kFixture);
+  const auto built = WithTable(kFixture);
   const DrawingResult drawing = DrawingDxf(built->table, 0);
   ASSERT_FALSE(drawing.error);
   const std::vector<Entity> all = Entities(drawing.dxf);
@@ -202,7 +189,7 @@ TEST(Drawing, CentreLineIsTheElements) {
 // piece of the centre line begins where the one before it ends (a spiral
 // on the exact clothoid may miss the arc by its closure gap).
 TEST(Drawing, CentreLineRunsInTheOrderOfTravel) {
-  const auto built = Build(kFixture);
+  const auto built = WithTable(kFixture);
   const std::vector<Entity> all = Entities(DrawingDxf(built->table, 0).dxf);
   struct Ends {
     double x0, y0, x1, y1;
@@ -238,7 +225,7 @@ TEST(Drawing, CentreLineRunsInTheOrderOfTravel) {
 }
 
 TEST(Drawing, MainPointLabelsStandOnTheCurvesInside) {
-  const auto built = Build(kFixture);
+  const auto built = WithTable(kFixture);
   const std::vector<Entity> all = Entities(DrawingDxf(built->table, 0).dxf);
   const std::vector<Entity> texts = OnLayer(all, "TEXT", "主点");
   // ZH HY QZ YH HZ, ZY QZ YZ, ZH HY QZ YH HZ.
@@ -266,7 +253,7 @@ TEST(Drawing, MainPointLabelsStandOnTheCurvesInside) {
 }
 
 TEST(Drawing, KilometrePostsAndHundredMetreTicks) {
-  const auto built = Build(kFixture);
+  const auto built = WithTable(kFixture);
   const double length = built->table.length;
   const std::vector<Entity> all = Entities(DrawingDxf(built->table, 0).dxf);
   std::vector<std::string> posts;
@@ -278,7 +265,7 @@ TEST(Drawing, KilometrePostsAndHundredMetreTicks) {
 }
 
 TEST(Drawing, IntersectionPointsAndTangentPolygon) {
-  const auto built = Build(kFixture);
+  const auto built = WithTable(kFixture);
   const std::vector<Entity> all = Entities(DrawingDxf(built->table, 0).dxf);
   const std::vector<Entity> polygon = OnLayer(all, "LWPOLYLINE", "切线");
   ASSERT_EQ(polygon.size(), 1u);
@@ -291,7 +278,7 @@ TEST(Drawing, IntersectionPointsAndTangentPolygon) {
 }
 
 TEST(Drawing, HeaderCarriesUnitsCodePageAndTheTimeStamp) {
-  const auto built = Build(kFixture);
+  const auto built = WithTable(kFixture);
   const std::string dxf = DrawingDxf(built->table, 1700000000).dxf;
   EXPECT_NE(dxf.find("  9\n$DWGCODEPAGE\n  3\nANSI_936\n"), std::string::npos);
   EXPECT_NE(dxf.find("  9\n$INSUNITS\n 70\n6\n"), std::string::npos);
@@ -302,25 +289,23 @@ TEST(Drawing, HeaderCarriesUnitsCodePageAndTheTimeStamp) {
 }
 
 TEST(Drawing, Errors) {
-  const auto built = Build(kFixture);
+  const auto built = WithTable(kFixture);
   CurveTable mismatched = built->table;
   mismatched.error = Error{Message::TableMismatch, 0, 0, {}, {}};
   const DrawingResult a = DrawingDxf(mismatched, 0);
-  ASSERT_TRUE(a.error);
-  EXPECT_EQ(a.error->message, Message::DrawingFailed);
-  EXPECT_EQ(a.error->args, std::vector<std::string>{"线元与交点数据不符"});
+  EXPECT_TRUE(IsError(a.error, Message::DrawingFailed, {"线元与交点数据不符"}));
   EXPECT_TRUE(a.dxf.empty());
 
   const DrawingResult b = DrawingDxf(CurveTable{}, 0);
-  ASSERT_TRUE(b.error);
-  EXPECT_EQ(b.error->message, Message::NoElements);
+  EXPECT_TRUE(IsError(b.error, Message::NoElements, {}));
+  EXPECT_TRUE(b.dxf.empty());
 
   // Too long to draw: an error at once, not ticks without end.
-  const auto far = Build("QD 0 0\nZD 2e7 0\n");
+  const auto far = WithTable("QD 0 0\nZD 2e7 0\n");
   const DrawingResult c = DrawingDxf(far->table, 0);
-  ASSERT_TRUE(c.error);
-  EXPECT_EQ(c.error->args, std::vector<std::string>{"线路长于10000 km"});
-  EXPECT_FALSE(DrawingDxf(Build("QD 0 0\nZD 1e7 0\n")->table, 0).error);
+  EXPECT_TRUE(IsError(c.error, Message::DrawingFailed, {"线路长于10000 km"}));
+  EXPECT_TRUE(c.dxf.empty());
+  EXPECT_FALSE(DrawingDxf(WithTable("QD 0 0\nZD 1e7 0\n")->table, 0).error);
 }
 
 }  // namespace

@@ -92,8 +92,7 @@ TEST(Plan, LongLinesKeepTheirTextsOnTheSheetAndApart) {
       {"1,000 km, 30 corners", Zigzag(30, 32000, 8000, 3000, 300), 0, "1:5000000", true},
       {"69 km, 32 corners", Zigzag(32, 2100, 500, 1500, 100), 200000, "1:200000", true},
       {"1,000 km in 2 mm", Zigzag(30, 32000, 8000, 3000, 300), 500000000, "1:500000000", false},
-      {"the example", Build(FileText(kHere.parent_path() / "examples" / "alignment.txt")), 0, "1:75000",
-       true},
+      {"the example", Build(ReadBytes(ExamplePath())), 0, "1:75000", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

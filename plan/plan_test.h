@@ -13,8 +13,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -23,72 +21,18 @@
 #include <vector>
 
 #include "geometry/elements.h"
-#include "model/reader.h"
 #include "tables/tables.h"
-#include "tests/records_fixture.h"
+#include "tests/fixtures.h"
 #include "tests/xml_support.h"
-#include "geometry/fitting.h"
-#include "geometry/tangents.h"
-
-inline const std::filesystem::path kHere = std::filesystem::path(__FILE__).parent_path();
 
 constexpr double kSheetWidth = 420, kSheetHeight = 297;
 
 // ---- Alignments ----
 
-// An alignment as the generation run builds it: the records as read and
-// the element chain.
-struct Built {
-  std::vector<IntersectionPoint> loaded;
-  ElementList elements;
-};
-
-inline Built Build(const std::vector<IntersectionPoint>& records) {
-  Built built;
-  built.loaded = records;
-  std::vector<IntersectionPoint> fitted = records;
-  const bool ok = !FitCurves(fitted) && !BuildElements(fitted, built.elements);
-  EXPECT_TRUE(ok) << "the fixture has no geometric solution";
-  return built;
-}
-
-// The records of an intersection-point file's text, as the reader gives them.
-inline Built Build(const std::string& text) {
-  std::vector<IntersectionPoint> records;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (IsBlankLine(line)) continue;
-    IntersectionPoint record;
-    ParseLine(record, line);
-    records.push_back(record);
-  }
-  return Build(records);
-}
-
-inline std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot read " << path.string();
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The example of the repository: a 27 km line with ten curves.
+// The example of the repository, built once.
 inline const Built& Example() {
-  static const Built built = [] {
-    std::error_code error;
-    std::filesystem::path tables = std::filesystem::canonical(kHere, error);
-    if (error) tables = kHere;
-    return Build(FileText(tables.parent_path() / "examples" / "alignment.txt"));
-  }();
+  static const Built built = Build(ReadBytes(ExamplePath()));
   return built;
-}
-
-// A right-hand curve (sense -1) or its mirror image: start (0, 0), a
-// corner at (0, 1000) turning 40°, R 600, spirals 120 and 80.
-inline std::vector<IntersectionPoint> Worked(double sense) {
-  const double a = 40 * pi / 180;
-  return {Record(PointKind::Centre, 0, 0), Record(PointKind::Intersection, 0, 1000, sense * 600, 120, 80),
-          Record(PointKind::Centre, -sense * 1000 * std::sin(a), 1000 + 1000 * std::cos(a))};
 }
 
 inline const Built& Curve(double sense) {
@@ -101,14 +45,6 @@ inline PlanResult Plan(const Built& built, std::int64_t scale = 0, const std::st
   options.title = title;
   options.scale = scale;
   return PlanSvg(options, BuildCurveTable(built.loaded, built.elements));
-}
-
-// An error as its message number and args, for the failure messages.
-inline std::string Describe(const std::optional<Error>& error) {
-  if (!error) return "no error";
-  std::string text = "message " + std::to_string(error->message);
-  for (const std::string& arg : error->args) text += " \"" + arg + "\"";
-  return text;
 }
 
 // ---- Reading the drawing back ----
@@ -131,24 +67,8 @@ struct Node {
   std::string Class() const { return Attribute("class"); }
 };
 
-// A number as the drawing writes it: three decimals, no exponent, never
-// a negative zero.
-inline bool IsPaperNumber(std::string_view t) {
-  size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
-  const size_t digits = i;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-  if (i == digits || i + 4 != t.size() || t[i] != '.') return false;
-  for (size_t j = i + 1; j < t.size(); ++j)
-    if (t[j] < '0' || t[j] > '9') return false;
-  return t != "-0.000";
-}
-
-inline double NumberOf(std::string_view t) {
-  EXPECT_TRUE(IsPaperNumber(t)) << "number \"" << t << "\"";
-  double value = std::nan("");
-  std::from_chars(t.data(), t.data() + t.size(), value);
-  return value;
-}
+// A number as the drawing writes it: three decimals.
+inline double NumberOf(std::string_view t) { return FixedNumber(t, 3); }
 
 inline std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
@@ -438,9 +358,7 @@ inline std::vector<std::string> LabelNames(const Drawing& drawing) {
 // Whether the drawing failed with exactly this message and these args.
 inline void ExpectError(const PlanResult& result, int message, const std::vector<std::string>& args) {
   EXPECT_TRUE(result.svg.empty());
-  ASSERT_TRUE(result.error);
-  EXPECT_EQ(result.error->message, message) << Describe(result.error);
-  EXPECT_EQ(result.error->args, args);
+  EXPECT_TRUE(IsError(result.error, message, args));
 }
 
 // The table's texts that name a corner, and its note.

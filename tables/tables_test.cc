@@ -3,66 +3,20 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "geometry/elements.h"
-#include "geometry/fitting.h"
-#include "geometry/tangents.h"
-#include "model/reader.h"
 #include "output/format.h"
 #include "tables/csv.h"
 #include "tables/curve_table.h"
 #include "tables/station_table.h"
-#include "tests/records_fixture.h"
-#include "tests/test_support.h"
+#include "tests/fixtures.h"
 
 namespace {
 
-using ElementList = std::list<std::unique_ptr<CUnitBase>>;
-
-// Records from the lines of an intersection-point file, as the reader
-// gives them.
-std::vector<IntersectionPoint> Parse(const std::string& text) {
-  std::vector<IntersectionPoint> records;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (IsBlankLine(line)) continue;
-    IntersectionPoint record;
-    ParseLine(record, line);
-    records.push_back(record);
-  }
-  return records;
-}
-
-// An alignment as the generation run builds it: the records as read and
-// as fitted, and the element chain.
-struct Built {
-  std::vector<IntersectionPoint> loaded;
-  std::vector<IntersectionPoint> fitted;
-  ElementList elements;
-};
-
-Built Build(const std::vector<IntersectionPoint>& records) {
-  Built result;
-  result.loaded = records;
-  result.fitted = records;
-  const bool built = !FitCurves(result.fitted) && !BuildElements(result.fitted, result.elements);
-  EXPECT_TRUE(built) << "the fixture has no geometric solution";
-  return result;
-}
-
-Built Build(const std::string& text) { return Build(Parse(text)); }
-
-// Start (0, 0), a corner at (0, 1000) that turns 40° (sense +1 left, -1
-// right) toward the end, R 600, spirals 120 and 80.
-std::vector<IntersectionPoint> Worked(double sense) {
-  const double a = 40 * pi / 180;
-  return {Record(PointKind::Centre, 0, 0),
-          Record(PointKind::Intersection, 0, 1000, sense * 600, 120, 80),
-          Record(PointKind::Centre, -sense * 1000 * std::sin(a), 1000 + 1000 * std::cos(a))};
+// A file of testdata/ beside this test.
+std::filesystem::path TestData(const std::string& name) {
+  return std::filesystem::path(__FILE__).parent_path() / "testdata" / name;
 }
 
 const CUnitCurve& FirstCurve(const ElementList& elements) {
@@ -291,7 +245,7 @@ TEST(CurveTable, CurveThatDoesNotFollowItsLegs) {
       {"right with spirals", "QD 0 0\nJD 0 1000 600 120 80\nZD 642.788 1766.044\n", {}},
       {"left without spirals", "QD 0 0\nJD 0 1000 -600\nZD -642.788 1766.044\n", {}},
       {"reverse curves", "QD 0 0\nJD 0 1000 300 50 50\nJD 600 1600 -300 50 50\nZD 600 2600\n", {}},
-      {"the small example", ReadBytes(std::filesystem::path(__FILE__).parent_path() / "testdata" / "small.txt"),
+      {"the small example", ReadBytes(TestData("small.txt")),
        {"JD3: 交点未设曲线，线路在此折转55°30′18″"}},
   };
   for (const Case& c : cases) {
@@ -461,7 +415,7 @@ TEST(Tables, ElementsThatDoNotBelongToTheRecords) {
   const Built curve = Build(Worked(-1));
   const Built straight = Build("QD 0 0\nZD 0 1000\n");
   const Built corner = Build("QD 0 0\nJD 0 500\nZD 300 900\n");
-  const Built small = Build(ReadBytes(std::filesystem::path(__FILE__).parent_path() / "testdata" / "small.txt"));
+  const Built small = Build(ReadBytes(TestData("small.txt")));
   const std::vector<IntersectionPoint> one(curve.loaded.begin(), curve.loaded.begin() + 1);
   struct Case {
     const char* what;
@@ -474,9 +428,7 @@ TEST(Tables, ElementsThatDoNotBelongToTheRecords) {
                         Case{"one record", one, curve.elements}}) {
     SCOPED_TRACE(c.what);
     const CurveTable table = BuildCurveTable(c.loaded, c.elements);
-    ASSERT_TRUE(table.error);
-    EXPECT_EQ(table.error->message, Message::TableMismatch);
-    EXPECT_TRUE(table.error->args.empty());
+    EXPECT_TRUE(IsError(table.error, Message::TableMismatch, {}));
     EXPECT_TRUE(table.rows.empty());
     EXPECT_TRUE(BuildStationTable(table, 20).empty());
     EXPECT_FALSE(StreamStationsCsv(table, 20, 1, [](std::string_view) { return true; }));
@@ -518,24 +470,23 @@ TEST(Csv, NumbersThatRoundToZeroHaveNoSign) {
 // checked by hand. Set VELMARO_REGENERATE_TABLES=1 to write them anew, then
 // read the diff.
 TEST(Csv, GoldenFilesOfASmallAlignment) {
-  const std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path() / "testdata";
-  const Built built = Build(ReadBytes(dir / "small.txt"));
+  const Built built = Build(ReadBytes(TestData("small.txt")));
   const CurveTable table = BuildCurveTable(built.loaded, built.elements);
   const std::string curves = CurvesCsv(table);
   const std::string stations = StationsCsv(BuildStationTable(table, 100));
   if (std::getenv("VELMARO_REGENERATE_TABLES")) {
-    std::ofstream(dir / "small.txt.curves.csv", std::ios::binary) << curves;
-    std::ofstream(dir / "small.txt.stations.csv", std::ios::binary) << stations;
+    ASSERT_TRUE(WriteFile(TestData("small.txt.curves.csv"), curves));
+    ASSERT_TRUE(WriteFile(TestData("small.txt.stations.csv"), stations));
     GTEST_SKIP() << "golden files written";
   }
-  EXPECT_EQ(curves, ReadBytes(dir / "small.txt.curves.csv"));
-  EXPECT_EQ(stations, ReadBytes(dir / "small.txt.stations.csv"));
+  EXPECT_EQ(curves, ReadBytes(TestData("small.txt.curves.csv")));
+  EXPECT_EQ(stations, ReadBytes(TestData("small.txt.stations.csv")));
 }
 
 // The station file goes out in pieces of whole rows as it is computed; put
 // together they are the file, and a write that fails stops the table.
 TEST(Csv, StationsStreamedInPiecesOfWholeRows) {
-  const Built built = Build(ReadBytes(std::filesystem::path(__FILE__).parent_path() / "testdata" / "small.txt"));
+  const Built built = Build(ReadBytes(TestData("small.txt")));
   const CurveTable table = BuildCurveTable(built.loaded, built.elements);
   std::vector<std::string> pieces;
   ASSERT_TRUE(StreamStationsCsv(table, 1, 4096, [&](std::string_view bytes) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_support.h"
+
 TEST(ColumnWidth, WideCharactersCountTwo) {
   struct Case {
     const char* text;
@@ -25,19 +27,14 @@ TEST(ColumnWidth, WideCharactersCountTwo) {
 TEST(WorkbookBytes, Errors) {
   std::string bytes = "kept";
   WorkbookInputs none;
-  std::optional<Error> error = WorkbookBytes(none, bytes);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->message, Message::NoElements);
+  EXPECT_TRUE(IsError(WorkbookBytes(none, bytes), Message::NoElements, {}));
 
   CurveTable mismatched;
   mismatched.chain.lines.push_back(nullptr);
   mismatched.error = Error{Message::TableMismatch, 0, 0, {}, {}};
   WorkbookInputs inputs;
   inputs.curves = &mismatched;
-  error = WorkbookBytes(inputs, bytes);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->message, Message::WorkbookFailed);
-  EXPECT_EQ(error->args, std::vector<std::string>{"线元与交点数据不符"});
+  EXPECT_TRUE(IsError(WorkbookBytes(inputs, bytes), Message::WorkbookFailed, {"线元与交点数据不符"}));
   EXPECT_EQ(bytes, "kept");
 }
 
@@ -55,9 +52,7 @@ TEST(WorkbookBytes, NoFolderForTheScratchFile) {
   std::string bytes;
   const std::optional<Error> error = WorkbookBytes(inputs, bytes);
   if (saved) setenv("TMPDIR", kept.c_str(), 1); else unsetenv("TMPDIR");
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->message, Message::WorkbookFailed);
-  EXPECT_EQ(error->args, std::vector<std::string>{"没有存放临时文件的文件夹"});
+  EXPECT_TRUE(IsError(error, Message::WorkbookFailed, {"没有存放临时文件的文件夹"}));
   EXPECT_TRUE(bytes.empty());
 }
 #endif
@@ -72,8 +67,6 @@ TEST(WorkbookBytes, StationTableLongerThanASheet) {
   inputs.curves = &table;
   inputs.stations = &stations;
   std::string bytes;
-  const std::optional<Error> error = WorkbookBytes(inputs, bytes);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->message, Message::WorkbookFailed);
-  EXPECT_EQ(error->args, std::vector<std::string>{"逐桩坐标表有1048575行，一个工作表至多容纳1048574行"});
+  EXPECT_TRUE(IsError(WorkbookBytes(inputs, bytes), Message::WorkbookFailed,
+                      {"逐桩坐标表有1048575行，一个工作表至多容纳1048574行"}));
 }

@@ -1,12 +1,14 @@
 // Fixtures of the tests from the geometry layer up: the records of an
 // intersection-point text as the reader gives them, an alignment built
-// from them as the generation run builds it, and the repository's example.
-// Reading a file whole is ReadBytes, in tests/test_support.h.
+// from them as the generation run builds it, one worked curve, and the
+// repository's example. Reading a file whole is ReadBytes, in
+// tests/test_support.h.
 #ifndef VELMARO_TESTS_FIXTURES_H
 #define VELMARO_TESTS_FIXTURES_H
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "geometry/tangents.h"
 #include "model/reader.h"
 #include "model/records.h"
+#include "tests/records_fixture.h"
 #include "tests/test_support.h"
 
 // The records of the lines of an intersection-point file's text. A faulty
@@ -56,6 +59,14 @@ inline Built Build(const std::vector<IntersectionPoint>& records) {
 }
 
 inline Built Build(const std::string& text) { return Build(Parse(text)); }
+
+// Start (0, 0), a corner at (0, 1000) that turns 40° (sense +1 left, -1
+// right) toward the end, R 600, spirals 120 and 80.
+inline std::vector<IntersectionPoint> Worked(double sense) {
+  const double a = 40 * pi / 180;
+  return {Record(PointKind::Centre, 0, 0), Record(PointKind::Intersection, 0, 1000, sense * 600, 120, 80),
+          Record(PointKind::Centre, -sense * 1000 * std::sin(a), 1000 + 1000 * std::cos(a))};
+}
 
 // examples/alignment.txt of the repository: a 27 km line with ten curves.
 inline std::filesystem::path ExamplePath() {

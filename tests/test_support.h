@@ -1,12 +1,18 @@
 // Shared fixtures of the unit tests of every layer: a scratch folder,
-// writing a file and reading one whole. tests/fixtures.h adds the records
+// writing a file and reading one whole, and the check of an error value. tests/fixtures.h adds the records
 // and alignments for the layers from geometry up.
 #ifndef VELMARO_TESTS_TEST_SUPPORT_H
 #define VELMARO_TESTS_TEST_SUPPORT_H
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "base/error.h"
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 class ScratchDir {
@@ -25,5 +31,13 @@ class ScratchDir {
 std::string ReadBytes(const std::filesystem::path& path);
 // Replaces the file's bytes; false when they could not be written.
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+// An error as its message number, cause, number, path and args, for the
+// failure messages; "no error" when there is none.
+std::string Describe(const std::optional<Error>& error);
+// Success when the error is there with exactly this message and these
+// args; the failure names what came instead.
+testing::AssertionResult IsError(const std::optional<Error>& error, int message,
+                                 const std::vector<std::string>& args);
 
 #endif
