@@ -75,6 +75,9 @@ install(FILES ${_velmaro_examples} DESTINATION examples)
 configure_file(${PROJECT_SOURCE_DIR}/docs/input-format.txt ${CMAKE_BINARY_DIR}/input-format.txt
                @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_BINARY_DIR}/input-format.txt DESTINATION .)
+# The licence travels with the programs, which carry the libraries inside.
+configure_file(${PROJECT_SOURCE_DIR}/COPYING ${CMAKE_BINARY_DIR}/COPYING.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_BINARY_DIR}/COPYING.txt DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Velmaro)
 set(CPACK_PACKAGE_VENDOR "Velmaro developers")
