@@ -1,5 +1,7 @@
 #include "output/output_file.h"
 
+#include <algorithm>
+
 bool COutputFile::Open(const std::filesystem::path& path) {
   open = file.Begin(path);
   if (open) buffer.reserve(kBufferSize + 512);
@@ -7,13 +9,16 @@ bool COutputFile::Open(const std::filesystem::path& path) {
 }
 
 void COutputFile::ExpandLineEnds(size_t start) {
-  size_t lf = buffer.find('\n', start);
-  if (lf == std::string::npos) return;
-  std::string text = buffer.substr(lf);
-  buffer.resize(lf);
-  for (char c : text) {
-    if (c == '\n') buffer += '\r';
-    buffer += c;
+  const size_t feeds = static_cast<size_t>(std::count(buffer.begin() + static_cast<std::ptrdiff_t>(start), buffer.end(), '\n'));
+  if (feeds == 0) return;
+  // Moved back to front within the buffer itself, each line feed taking a
+  // carriage return before it.
+  size_t from = buffer.size(), to = buffer.size() + feeds;
+  buffer.resize(to);
+  while (from > start) {
+    const char c = buffer[--from];
+    buffer[--to] = c;
+    if (c == '\n') buffer[--to] = '\r';
   }
 }
 
@@ -32,6 +37,13 @@ void COutputFile::WriteBytes(std::string_view bytes) {
 void COutputFile::WriteFormatted(std::string_view format, std::initializer_list<FormatArg> args) {
   const size_t start = buffer.size();
   FormatAppend(buffer, format, args);
+  ExpandLineEnds(start);
+  if (buffer.size() >= kBufferSize) Flush();
+}
+
+void COutputFile::WriteFormatted(const CFormat& format, std::initializer_list<FormatArg> args) {
+  const size_t start = buffer.size();
+  format.Append(buffer, args);
   ExpandLineEnds(start);
   if (buffer.size() >= kBufferSize) Flush();
 }

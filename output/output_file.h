@@ -24,6 +24,8 @@ class COutputFile {
   void WriteBytes(std::string_view bytes);
   // Formats text as FormatAppend does and writes it.
   void WriteFormatted(std::string_view format, std::initializer_list<FormatArg> args);
+  // The same with a format read before.
+  void WriteFormatted(const CFormat& format, std::initializer_list<FormatArg> args);
   // True when every byte was written and the file took the path's place.
   // Without it (a failure or an exception on the way) the old file stays.
   bool Close();
