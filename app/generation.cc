@@ -48,7 +48,9 @@ std::filesystem::path PlanPathFor(const std::filesystem::path& input) {
 GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& window) {
   GenerationResult result;
   CAlignment document(window);
-  if (!document.Load(inputs.inputPath) || !document.FitCurves() || !document.BuildElements())
+  const bool tablesWanted = inputs.curvesWanted || inputs.stationsWanted || inputs.workbookWanted ||
+                            inputs.drawingWanted || inputs.planWanted;
+  if (!document.Load(inputs.inputPath, tablesWanted) || !document.FitCurves() || !document.BuildElements())
     return result;
   result.inputOk = true;
   std::string successList, failureList;
