@@ -19,27 +19,34 @@ char SignOf(bool negative, const FormatPiece& directive) {
 
 // Appends body with its sign and the given leading zeros, padded to the
 // width: spaces on the left, on the right with '-', or zeros between sign
-// and digits for a number with '0'.
+// and digits for a number with '0'. The field is put together on the stack
+// and appended at once.
 void Pad(std::string& out, const FormatPiece& directive, char sign, size_t leadingZeros,
          std::string_view body, bool zeros) {
   const size_t length = body.size() + leadingZeros + (sign ? 1 : 0);
   const size_t width = directive.width > 0 ? static_cast<size_t>(directive.width) : 0;
   const size_t fill = width > length ? width - length : 0;
-  if (directive.left) {
-    if (sign) out += sign;
-    out.append(leadingZeros, '0');
-    out += body;
-    out.append(fill, ' ');
-  } else if (zeros && directive.zero) {
-    if (sign) out += sign;
-    out.append(fill + leadingZeros, '0');
-    out += body;
-  } else {
-    out.append(fill, ' ');
-    if (sign) out += sign;
-    out.append(leadingZeros, '0');
-    out += body;
+  char local[256];
+  if (fill + length > sizeof local) {
+    // A field wider than any the outputs write.
+    const size_t before = out.size();
+    out.append(fill + length, ' ');
+    size_t at = before + (directive.left ? 0 : fill);
+    if (!directive.left && zeros && directive.zero) at = before;
+    if (sign) out[at++] = sign;
+    const size_t zeroCount = leadingZeros + (!directive.left && zeros && directive.zero ? fill : 0);
+    for (size_t i = 0; i < zeroCount; ++i) out[at++] = '0';
+    out.replace(at, body.size(), body);
+    return;
   }
+  char* p = local;
+  const bool zeroFill = !directive.left && zeros && directive.zero;
+  if (!directive.left && !zeroFill) p = std::fill_n(p, fill, ' ');
+  if (sign) *p++ = sign;
+  p = std::fill_n(p, leadingZeros + (zeroFill ? fill : 0), '0');
+  p = std::copy(body.begin(), body.end(), p);
+  if (directive.left) p = std::fill_n(p, fill, ' ');
+  out.append(local, static_cast<size_t>(p - local));
 }
 
 void AppendInt(std::string& out, const FormatPiece& directive, long long value) {

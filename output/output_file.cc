@@ -9,13 +9,23 @@ bool COutputFile::Open(const std::filesystem::path& path) {
 }
 
 void COutputFile::ExpandLineEnds(size_t start) {
-  const size_t feeds = static_cast<size_t>(std::count(buffer.begin() + static_cast<std::ptrdiff_t>(start), buffer.end(), '\n'));
-  if (feeds == 0) return;
+  const std::string_view added = std::string_view(buffer).substr(start);
+  size_t lf = added.find('\n');
+  if (lf == std::string_view::npos) return;
+  // A row: one line feed, its last byte.
+  if (lf + 1 == added.size()) {
+    buffer.back() = '\r';
+    buffer += '\n';
+    return;
+  }
+  const size_t feeds = static_cast<size_t>(std::count(added.begin() + static_cast<std::ptrdiff_t>(lf),
+                                                      added.end(), '\n'));
   // Moved back to front within the buffer itself, each line feed taking a
   // carriage return before it.
   size_t from = buffer.size(), to = buffer.size() + feeds;
   buffer.resize(to);
-  while (from > start) {
+  const size_t first = start + lf;
+  while (from > first) {
     const char c = buffer[--from];
     buffer[--to] = c;
     if (c == '\n') buffer[--to] = '\r';

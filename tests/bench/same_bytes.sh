@@ -5,7 +5,9 @@
 # error and the exit status. Prints each difference; exits 1 when there is
 # one.
 #
-#   same_bytes.sh BASELINE CANDIDATE [WORK]
+#   same_bytes.sh BASELINE CANDIDATE [WORK [INPUT...]]
+#
+# Further inputs (the benchmark's alignments, say) are compared as well.
 set -u
 if [ $# -lt 2 ]; then
   echo "usage: $0 BASELINE CANDIDATE [WORK]" >&2
@@ -15,6 +17,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 baseline=$(realpath "$1")
 candidate=$(realpath "$2")
 work=${3:-$(mktemp -d)}
+extra=("${@:4}")
 rm -rf "$work"
 mkdir -p "$work"
 export SOURCE_DATE_EPOCH=1700000000
@@ -28,7 +31,7 @@ option_sets=(
 )
 
 differences=0
-inputs=("$root"/examples/*.txt "$root"/tests/golden/*.txt "$root"/tests/fuzz/seeds/*)
+inputs=("$root"/examples/*.txt "$root"/tests/golden/*.txt "$root"/tests/fuzz/seeds/* "${extra[@]}")
 for input in "${inputs[@]}"; do
   for k in "${!option_sets[@]}"; do
     for build in baseline candidate; do
