@@ -10,6 +10,42 @@
 
 namespace {
 
+// Where formatted text goes: a string that grows, or a room of fixed size
+// that counts what would not fit.
+class StringSink {
+ public:
+  explicit StringSink(std::string& out) : out(out) {}
+  void Put(std::string_view text) { out += text; }
+  void Fill(size_t n, char c) { out.append(n, c); }
+
+ private:
+  std::string& out;
+};
+
+class RoomSink {
+ public:
+  RoomSink(char* at, size_t room) : at(at), end(at + room) {}
+  void Put(std::string_view text) {
+    if (text.size() <= static_cast<size_t>(end - at)) at = std::copy(text.begin(), text.end(), at);
+    else Overflow(text.size());
+  }
+  void Fill(size_t n, char c) {
+    if (n <= static_cast<size_t>(end - at)) at = std::fill_n(at, n, c);
+    else Overflow(n);
+  }
+  // The text's length, or, when it did not fit, the room it needs.
+  size_t Length(const char* start) const { return static_cast<size_t>(at - start) + missing; }
+
+ private:
+  void Overflow(size_t n) {
+    missing += n - static_cast<size_t>(end - at);
+    at = end;
+  }
+  char* at;
+  char* end;
+  size_t missing = 0;
+};
+
 char SignOf(bool negative, const FormatPiece& directive) {
   if (negative) return '-';
   if (directive.plus) return '+';
@@ -17,39 +53,25 @@ char SignOf(bool negative, const FormatPiece& directive) {
   return 0;
 }
 
-// Appends body with its sign and the given leading zeros, padded to the
+// Puts body with its sign and the given leading zeros, padded to the
 // width: spaces on the left, on the right with '-', or zeros between sign
-// and digits for a number with '0'. The field is put together on the stack
-// and appended at once.
-void Pad(std::string& out, const FormatPiece& directive, char sign, size_t leadingZeros,
-         std::string_view body, bool zeros) {
+// and digits for a number with '0'.
+template <typename Sink>
+void Pad(Sink& out, const FormatPiece& directive, char sign, size_t leadingZeros, std::string_view body,
+         bool zeros) {
   const size_t length = body.size() + leadingZeros + (sign ? 1 : 0);
   const size_t width = directive.width > 0 ? static_cast<size_t>(directive.width) : 0;
   const size_t fill = width > length ? width - length : 0;
-  char local[256];
-  if (fill + length > sizeof local) {
-    // A field wider than any the outputs write.
-    const size_t before = out.size();
-    out.append(fill + length, ' ');
-    size_t at = before + (directive.left ? 0 : fill);
-    if (!directive.left && zeros && directive.zero) at = before;
-    if (sign) out[at++] = sign;
-    const size_t zeroCount = leadingZeros + (!directive.left && zeros && directive.zero ? fill : 0);
-    for (size_t i = 0; i < zeroCount; ++i) out[at++] = '0';
-    out.replace(at, body.size(), body);
-    return;
-  }
-  char* p = local;
   const bool zeroFill = !directive.left && zeros && directive.zero;
-  if (!directive.left && !zeroFill) p = std::fill_n(p, fill, ' ');
-  if (sign) *p++ = sign;
-  p = std::fill_n(p, leadingZeros + (zeroFill ? fill : 0), '0');
-  p = std::copy(body.begin(), body.end(), p);
-  if (directive.left) p = std::fill_n(p, fill, ' ');
-  out.append(local, static_cast<size_t>(p - local));
+  if (!directive.left && !zeroFill) out.Fill(fill, ' ');
+  if (sign) out.Put(std::string_view(&sign, 1));
+  out.Fill(leadingZeros + (zeroFill ? fill : 0), '0');
+  out.Put(body);
+  if (directive.left) out.Fill(fill, ' ');
 }
 
-void AppendInt(std::string& out, const FormatPiece& directive, long long value) {
+template <typename Sink>
+void PutInt(Sink& out, const FormatPiece& directive, long long value) {
   const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                                  : static_cast<unsigned long long>(value);
   char digits[24];
@@ -63,7 +85,8 @@ void AppendInt(std::string& out, const FormatPiece& directive, long long value) 
   Pad(out, directive, SignOf(value < 0, directive), leadingZeros, body, directive.precision < 0);
 }
 
-void AppendFixed(std::string& out, const FormatPiece& directive, double value) {
+template <typename Sink>
+void PutFixed(Sink& out, const FormatPiece& directive, double value) {
   const char sign = SignOf(std::signbit(value), directive);
   if (!std::isfinite(value)) {
     Pad(out, directive, sign, 0, std::isnan(value) ? "nan" : "inf", false);
@@ -150,20 +173,21 @@ bool NextPiece(std::string_view format, size_t& i, FormatPiece& piece) {
   }
 }
 
-// Appends the piece's literal and its conversion of the next argument.
-void AppendPiece(std::string& out, const FormatPiece& piece, const FormatArg*& next, const FormatArg* end) {
-  out += piece.literal;
+// Puts the piece's literal and its conversion of the next argument.
+template <typename Sink>
+void PutPiece(Sink& out, const FormatPiece& piece, const FormatArg*& next, const FormatArg* end) {
+  out.Put(piece.literal);
   if (!piece.conversion) return;
   const FormatArg* arg = next != end ? next++ : nullptr;
   const auto kind = arg ? arg->kind : FormatArg::Kind::Text;
   switch (piece.conversion) {
     case 'd':
     case 'i':
-      AppendInt(out, piece, kind == FormatArg::Kind::Int ? arg->integer : 0);
+      PutInt(out, piece, kind == FormatArg::Kind::Int ? arg->integer : 0);
       break;
     case 'f':
     case 'F':
-      AppendFixed(out, piece, kind == FormatArg::Kind::Double ? arg->real : 0.0);
+      PutFixed(out, piece, kind == FormatArg::Kind::Double ? arg->real : 0.0);
       break;
     default: {
       std::string_view text = arg && kind == FormatArg::Kind::Text ? arg->text : std::string_view();
@@ -179,10 +203,11 @@ void AppendPiece(std::string& out, const FormatPiece& piece, const FormatArg*& n
 
 size_t FormatAppend(std::string& out, std::string_view format, std::initializer_list<FormatArg> args) {
   const size_t before = out.size();
+  StringSink sink(out);
   const FormatArg* next = args.begin();
   FormatPiece piece;
   size_t i = 0;
-  while (NextPiece(format, i, piece)) AppendPiece(out, piece, next, args.end());
+  while (NextPiece(format, i, piece)) PutPiece(sink, piece, next, args.end());
   return out.size() - before;
 }
 
@@ -194,9 +219,17 @@ CFormat::CFormat(std::string_view format) : text(format) {
 
 size_t CFormat::Append(std::string& out, std::initializer_list<FormatArg> args) const {
   const size_t before = out.size();
+  StringSink sink(out);
   const FormatArg* next = args.begin();
-  for (const FormatPiece& piece : pieces) AppendPiece(out, piece, next, args.end());
+  for (const FormatPiece& piece : pieces) PutPiece(sink, piece, next, args.end());
   return out.size() - before;
+}
+
+size_t CFormat::Write(char* at, size_t room, std::initializer_list<FormatArg> args) const {
+  RoomSink sink(at, room);
+  const FormatArg* next = args.begin();
+  for (const FormatPiece& piece : pieces) PutPiece(sink, piece, next, args.end());
+  return sink.Length(at);
 }
 
 size_t FormatToBuffer(std::string& destination, std::string_view format,

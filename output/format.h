@@ -58,6 +58,10 @@ class CFormat {
   CFormat& operator=(const CFormat&) = delete;
 
   size_t Append(std::string& destination, std::initializer_list<FormatArg> args) const;
+  // The same into the room of size bytes at destination, as snprintf
+  // without the terminating zero: returns the text's length, and when that
+  // is more than room, only part of it was written.
+  size_t Write(char* destination, size_t room, std::initializer_list<FormatArg> args) const;
 
  private:
   std::string text;

@@ -5,6 +5,7 @@
 #define VELMARO_OUTPUT_OUTPUT_FILE_H
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,13 +33,21 @@ class COutputFile {
 
  private:
   static constexpr size_t kBufferSize = 1 << 16;
+  // Room kept free for a row: a formatted row that needs more goes the
+  // longer way, through a string.
+  static constexpr size_t kRowRoom = 1024;
 
-  // Turns every line feed from start on into CR LF.
-  void ExpandLineEnds(size_t start);
+  // Copies bytes as they stand into the buffer, flushing it when full.
+  void Put(std::string_view bytes);
+  // Turns every line feed of the length bytes at the buffer's end into CR
+  // LF; false when the buffer has no room for that.
+  bool ExpandLineEnds(size_t length);
   void Flush();
 
   CReplacement file;
-  std::string buffer;
+  std::unique_ptr<char[]> buffer;
+  size_t used = 0;
+  std::string scratch;
   bool open = false;
   bool failed = false;
 };
