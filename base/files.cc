@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #endif
 
 std::string PathText(const std::filesystem::path& path) {
@@ -179,6 +181,37 @@ bool Writable(const std::filesystem::path& path, const struct stat& status) {
   return (status.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
 }
 
+// A new file without a name in the target's folder, where the file system
+// has them: it gets its name only once it is whole, and vanishes with the
+// process otherwise. -1 with errno when there is none; ENOENT when the
+// process cannot name its open files (no /proc) to link one later.
+int CreateUnnamed(const std::filesystem::path& target, mode_t mode) {
+#ifdef O_TMPFILE
+  static const bool linkable = access("/proc/self/fd", X_OK) == 0;
+  if (!linkable) {
+    errno = ENOENT;
+    return -1;
+  }
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  return open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, mode);
+#else
+  (void)target;
+  (void)mode;
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
+// Gives the unnamed file open as fd the name target; fails when anything
+// is at target by now.
+bool LinkUnnamed(int fd, const std::filesystem::path& target) {
+  char name[32] = "/proc/self/fd/";
+  const size_t prefix = std::strlen(name);
+  *std::to_chars(name + prefix, name + sizeof name - 1, fd).ptr = 0;
+  return linkat(AT_FDCWD, name, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 }  // namespace
 
 bool CReplacement::Begin(const std::filesystem::path& path) {
@@ -209,6 +242,11 @@ bool CReplacement::Begin(const std::filesystem::path& path) {
   // A new file is created with the bits every new file gets (the umask
   // applies); a replacing one stays private until it takes the old mode.
   const mode_t created = replacing ? 0600 : 0666;
+  if (!replacing) {
+    fd = CreateUnnamed(target, created);
+    if (fd >= 0) return true;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return false;
+  }
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::filesystem::path name = TemporaryName(target, attempt);
     fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, created);
@@ -237,6 +275,15 @@ bool CReplacement::Write(const char* data, size_t size) {
 
 bool CReplacement::Commit() {
   if (fd < 0) return false;
+  if (temporary.empty()) {
+    // An unnamed new file: named first, closed after; a close that fails
+    // takes the name away again.
+    bool ok = LinkUnnamed(fd, target);
+    const bool closed = close(fd) == 0;
+    fd = -1;
+    if (ok && !closed) unlink(target.c_str());
+    return ok && closed;
+  }
   bool ok = true;
   if (replacing) {
     // The replaced file keeps its owner where this process may keep it.

@@ -76,9 +76,10 @@ class CRunFiles {
 
 // A file written whole or not at all: the bytes go to a new file beside the
 // target (named like ".velmaro.tmp-XXXXXX", the same length whatever the
-// target's name), which takes the target's place only once every byte is
-// written and the file closed. Until then, and whenever a step fails, the
-// target stays as it was, and the new file is removed again.
+// target's name; a new target's file has no name at all where the file
+// system allows), which takes the target's place only once every byte is
+// written. Until then, and whenever a step fails, the target stays as it
+// was, and the new file is removed again.
 class CReplacement {
  public:
   CReplacement() = default;
@@ -100,8 +101,8 @@ class CReplacement {
   // when any step fails.
   bool Commit();
 
-  // The new file while it is being written; empty before Begin and after
-  // Commit.
+  // The new file while it is being written; empty before Begin, after
+  // Commit, and for a new file without a name.
   const std::filesystem::path& TemporaryPath() const { return temporary; }
 
  private:

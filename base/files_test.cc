@@ -54,9 +54,15 @@ TEST(CReplacement, WritesANewFileBesideTheTargetAndPutsItInPlaceAtTheEnd) {
 
   // A new target, in a folder with a Chinese name.
   fs::create_directories(dir.path() / fs::u8path("线路"));
+  // Nothing is at its path until it is whole.
   const fs::path fresh = dir.path() / fs::u8path("线路/方案一.txt.geo");
-  ASSERT_TRUE(Replace(fresh, "geo"));
+  CReplacement geo;
+  ASSERT_TRUE(geo.Begin(fresh));
+  ASSERT_TRUE(geo.Write("geo", 3));
+  EXPECT_FALSE(PathExists(fresh));
+  ASSERT_TRUE(geo.Commit());
   EXPECT_EQ(ReadBytes(fresh), "geo");
+  EXPECT_TRUE(TemporaryFiles(fresh.parent_path()).empty());
 }
 
 TEST(CReplacement, AnUnfinishedFileLeavesTheTargetAsItWas) {
