@@ -175,6 +175,20 @@ bool MayFollow(const std::filesystem::path& link, const struct stat& linkStatus)
   return !shared || linkStatus.st_uid == geteuid() || linkStatus.st_uid == folderStatus.st_uid;
 }
 
+// The same for every link on the way from path to the file it ends at.
+bool MayFollowAll(const std::filesystem::path& path) {
+  std::filesystem::path at = path;
+  struct stat status;
+  for (int hops = 0; hops < 40 && lstat(at.c_str(), &status) == 0 && S_ISLNK(status.st_mode); ++hops) {
+    if (!MayFollow(at, status)) return false;
+    std::error_code error;
+    std::filesystem::path next = std::filesystem::read_symlink(at, error);
+    if (error) return false;
+    at = next.is_relative() ? at.parent_path() / next : next;
+  }
+  return true;
+}
+
 // A file without any write permission bit is read-only for every user,
 // root too (for whom access() grants writing whatever the bits).
 bool Writable(const std::filesystem::path& path, const struct stat& status) {
@@ -221,7 +235,7 @@ bool CReplacement::Begin(const std::filesystem::path& path) {
   if (lstat(path.c_str(), &old) == 0) {
     // A link is followed: the file it leads to is replaced, the link stays.
     if (S_ISLNK(old.st_mode)) {
-      if (!MayFollow(path, old)) return false;
+      if (!MayFollowAll(path)) return false;
       char resolved[PATH_MAX];
       if (!realpath(path.c_str(), resolved) || stat(resolved, &old) != 0) return false;
       target = resolved;

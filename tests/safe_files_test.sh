@@ -322,6 +322,13 @@ group_paths() {
   summary 1 shared/s.txt.geo 1 shared/s.txt.axes >expected
   cmp -s expected out || fail "stranger's link: summary is '$(cat out)'"
   [ "$(cat victim.txt)" = victim ] || fail "stranger's link: it was followed"
+  # Nor when it is reached through a link of one's own.
+  cp ref.txt t.txt
+  ln -s shared/s.txt.axes t.txt.axes
+  "$velmaro" --overwrite t.txt </dev/null >out 2>err
+  summary 1 t.txt.geo 1 t.txt.axes >expected
+  cmp -s expected out || fail "stranger's link further on: summary is '$(cat out)'"
+  [ "$(cat victim.txt)" = victim ] || fail "stranger's link further on: it was followed"
   rm shared/s.txt.axes
   ln -s ../victim.txt shared/s.txt.axes
   "$velmaro" --overwrite shared/s.txt </dev/null >out 2>err

@@ -441,7 +441,7 @@ int main(int argc, char** argv) {
   const Row* ten = find(10000);
   if (big) {
     const double ratio = big->seconds / big->floor;
-    std::printf("1,000,000 points: %.2f x the I/O floor (expected roughly 15 to 25)\n", ratio);
+    std::printf("1,000,000 points: %.2f x the I/O floor (expected roughly 12 to 20)\n", ratio);
     const double perPoint = static_cast<double>(big->maxRssKb) * 1024.0 / 1e6;
     std::printf("1,000,000 points: peak memory %.0f bytes per point\n", perPoint);
   }
