@@ -41,13 +41,15 @@ CAlignment::CAlignment(CMainWindow& window) : window(window) {}
 
 CAlignment::~CAlignment() = default;
 
-bool CAlignment::Load(const std::filesystem::path& path) {
+bool CAlignment::Load(const std::filesystem::path& path, bool keepAsRead) {
   return Report(
       window,
       [&] {
         loadedFrom = path;
         std::optional<Error> error = ReadPoints(path, points, lineCount);
-        if (!error) loaded = points;
+        // FitCurves changes the records; the tables and the plan need them
+        // as read, and only they.
+        if (!error && keepAsRead) loaded = points;
         return error;
       },
       [&] {

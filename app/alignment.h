@@ -24,7 +24,10 @@ class CAlignment {
   CAlignment(const CAlignment&) = delete;
   CAlignment& operator=(const CAlignment&) = delete;
 
-  bool Load(const std::filesystem::path& path);
+  // keepAsRead: whether the records as read are kept beside the fitted
+  // ones, for the outputs that need them (the tables, workbook, drawing
+  // and plan).
+  bool Load(const std::filesystem::path& path, bool keepAsRead = true);
   bool FitCurves();
   bool BuildElements();
   bool WriteAxes(const std::filesystem::path& path) const;

@@ -75,11 +75,31 @@ std::filesystem::path PlanPathFor(const std::filesystem::path& input) {
   return WithSuffix(input, ".svg");
 }
 
+namespace {
+
+std::vector<std::filesystem::path> WantedOutputs(const GenerationInputs& inputs) {
+  std::vector<std::filesystem::path> paths;
+  const std::pair<bool, const std::filesystem::path*> outputs[] = {
+      {inputs.axesWanted, &inputs.axesPath},         {inputs.geoWanted, &inputs.geoPath},
+      {inputs.curvesWanted, &inputs.curvesPath},     {inputs.stationsWanted, &inputs.stationsPath},
+      {inputs.workbookWanted, &inputs.workbookPath}, {inputs.landXmlWanted, &inputs.landXmlPath},
+      {inputs.drawingWanted, &inputs.drawingPath},   {inputs.planWanted, &inputs.planPath}};
+  for (const auto& [wanted, path] : outputs)
+    if (wanted) paths.push_back(*path);
+  return paths;
+}
+
+}  // namespace
+
 GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& window) {
   GenerationResult result;
   CAlignment document(window);
-  if (!document.Load(inputs.inputPath) || !document.FitCurves() || !document.BuildElements())
+  const bool tablesWanted = inputs.curvesWanted || inputs.stationsWanted || inputs.workbookWanted ||
+                            inputs.drawingWanted || inputs.planWanted;
+  if (!document.Load(inputs.inputPath, tablesWanted) || !document.FitCurves() || !document.BuildElements())
     return result;
+  // No output is written through a link to the input or to another output.
+  const CRunFiles files(inputs.inputPath, WantedOutputs(inputs));
   result.inputOk = true;
   std::string successList, failureList;
   auto record = [&](bool written, const std::filesystem::path& path) {

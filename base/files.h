@@ -48,11 +48,38 @@ class CInputFile {
   bool failed = false;
 };
 
+// The files of one generation run: the input it reads and the outputs it
+// writes. While it lives, a CReplacement refuses a target that is the input
+// file itself, or another output of the run, however it is reached (a link,
+// another spelling of its folder). One run at a time: the program has no
+// threads, and a run lives on the stack of the code that runs it.
+class CRunFiles {
+ public:
+  CRunFiles(const std::filesystem::path& input, const std::vector<std::filesystem::path>& outputs);
+  ~CRunFiles();
+  CRunFiles(const CRunFiles&) = delete;
+  CRunFiles& operator=(const CRunFiles&) = delete;
+
+  // Whether output may be written by replacing the file at resolved, where
+  // output leads.
+  bool MayReplace(const std::filesystem::path& output, const std::filesystem::path& resolved) const;
+
+  // The run that is going on, or none.
+  static const CRunFiles* Current() { return current; }
+
+ private:
+  static const CRunFiles* current;
+  const CRunFiles* previous;
+  std::filesystem::path input;
+  std::vector<std::filesystem::path> outputs;
+};
+
 // A file written whole or not at all: the bytes go to a new file beside the
-// target (named like ".a.txt.axes.tmp-XXXXXX"), which takes the target's
-// place only once every byte is written and the file closed. Until then,
-// and whenever a step fails, the target stays as it was, and the new file
-// is removed again.
+// target (named like ".velmaro.tmp-XXXXXX", the same length whatever the
+// target's name; a new target's file has no name at all where the file
+// system allows), which takes the target's place only once every byte is
+// written. Until then, and whenever a step fails, the target stays as it
+// was, and the new file is removed again.
 class CReplacement {
  public:
   CReplacement() = default;
@@ -60,19 +87,22 @@ class CReplacement {
   CReplacement(const CReplacement&) = delete;
   CReplacement& operator=(const CReplacement&) = delete;
 
-  // Checks that the target may be written (a regular file that may be
-  // written, or nothing yet in a folder that exists) and creates the new
-  // file. False when either fails.
+  // Checks that the target may be written (a regular file with a write
+  // permission bit that this process may write, or nothing yet in a folder
+  // that exists; not a link that another user put into a shared sticky
+  // folder; not the input or another output of the current run) and
+  // creates the new file. False when either fails.
   bool Begin(const std::filesystem::path& target);
   // False when the bytes could not all be written.
   bool Write(const char* data, size_t size);
   // Puts the new file in the target's place: an existing target is
   // replaced by a file flushed to the disk first, with the old one's
-  // permission bits. False when any step fails.
+  // permission bits; a new one has the bits every new file gets. False
+  // when any step fails.
   bool Commit();
 
-  // The new file while it is being written; empty before Begin and after
-  // Commit.
+  // The new file while it is being written; empty before Begin, after
+  // Commit, and for a new file without a name.
   const std::filesystem::path& TemporaryPath() const { return temporary; }
 
  private:

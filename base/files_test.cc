@@ -45,8 +45,8 @@ TEST(CReplacement, WritesANewFileBesideTheTargetAndPutsItInPlaceAtTheEnd) {
   EXPECT_EQ(ReadBytes(target), "old");
   const std::vector<std::string> temporary = TemporaryFiles(dir.path());
   ASSERT_EQ(temporary.size(), 1u);
-  EXPECT_EQ(temporary[0].rfind(".a.txt.axes.tmp-", 0), 0u) << temporary[0];
-  EXPECT_EQ(temporary[0].size(), std::string(".a.txt.axes.tmp-").size() + 6);
+  EXPECT_EQ(temporary[0].rfind(".velmaro.tmp-", 0), 0u) << temporary[0];
+  EXPECT_EQ(temporary[0].size(), std::string(".velmaro.tmp-").size() + 6);
   EXPECT_EQ(file.TemporaryPath().filename().u8string(), temporary[0]);
   ASSERT_TRUE(file.Commit());
   EXPECT_EQ(ReadBytes(target), part);
@@ -54,9 +54,15 @@ TEST(CReplacement, WritesANewFileBesideTheTargetAndPutsItInPlaceAtTheEnd) {
 
   // A new target, in a folder with a Chinese name.
   fs::create_directories(dir.path() / fs::u8path("线路"));
+  // Nothing is at its path until it is whole.
   const fs::path fresh = dir.path() / fs::u8path("线路/方案一.txt.geo");
-  ASSERT_TRUE(Replace(fresh, "geo"));
+  CReplacement geo;
+  ASSERT_TRUE(geo.Begin(fresh));
+  ASSERT_TRUE(geo.Write("geo", 3));
+  EXPECT_FALSE(PathExists(fresh));
+  ASSERT_TRUE(geo.Commit());
   EXPECT_EQ(ReadBytes(fresh), "geo");
+  EXPECT_TRUE(TemporaryFiles(fresh.parent_path()).empty());
 }
 
 TEST(CReplacement, AnUnfinishedFileLeavesTheTargetAsItWas) {
@@ -88,17 +94,67 @@ TEST(CReplacement, TargetsThatCannotBeWritten) {
   EXPECT_EQ(ReadBytes(readOnly), "old");
   SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 #else
-  // Root may write any file; the console tests make one read-only for it.
-  fs::permissions(readOnly, fs::perms::owner_read);
-  if (geteuid() != 0) {
-    EXPECT_FALSE(Replace(readOnly, "new"));
-    EXPECT_EQ(ReadBytes(readOnly), "old");
-  }
+  // Without a write bit, also for root, who may write any file.
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(Replace(readOnly, "new"));
+  EXPECT_EQ(ReadBytes(readOnly), "old");
 #endif
   EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
 }
 
+// The longest name a folder holds (255 bytes) is written like any other.
+TEST(CReplacement, TheLongestNameIsWritten) {
+  ScratchDir dir;
+  const fs::path target = dir.path() / std::string(255, 'n');
+  ASSERT_TRUE(Replace(target, "new"));
+  EXPECT_EQ(ReadBytes(target), "new");
+  ASSERT_TRUE(Replace(target, "again"));
+  EXPECT_EQ(ReadBytes(target), "again");
+}
+
 #ifndef _WIN32
+TEST(CReplacement, ANewFileHasTheModeEveryNewFileGets) {
+  ScratchDir dir;
+  const mode_t mask = umask(027);
+  const bool written = Replace(dir.path() / "n.axes", "new");
+  umask(mask);
+  ASSERT_TRUE(written);
+  struct stat st;
+  ASSERT_EQ(stat((dir.path() / "n.axes").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Within a run, a link that leads to the input or to another output of the
+// run is not written through; one that leads elsewhere is.
+TEST(CRunFiles, NoOutputIsWrittenThroughTheInputOrAnotherOutput) {
+  ScratchDir dir;
+  const fs::path input = dir.Write("a.txt", "input");
+  const fs::path axes = dir.path() / "a.txt.axes", geo = dir.path() / "a.txt.geo",
+                 svg = dir.path() / "a.txt.svg";
+  dir.Write("other", "other");
+  fs::create_symlink("a.txt", svg);
+  fs::create_symlink("a.txt.axes", geo);
+  fs::create_symlink("other", axes);
+  {
+    const CRunFiles run(input, {axes, geo, svg});
+    EXPECT_FALSE(Replace(svg, "svg"));
+    EXPECT_FALSE(Replace(geo, "geo"));
+    EXPECT_TRUE(Replace(axes, "axes"));
+  }
+  EXPECT_EQ(ReadBytes(input), "input");
+  EXPECT_EQ(ReadBytes(dir.path() / "other"), "axes");
+  EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+  // The same input reached through another spelling of its folder.
+  fs::create_directory_symlink(dir.path(), dir.path() / "again");
+  {
+    const CRunFiles run(dir.path() / "again" / "a.txt", {svg});
+    EXPECT_FALSE(Replace(svg, "svg"));
+  }
+  // Outside a run the links are followed as ever.
+  EXPECT_TRUE(Replace(geo, "geo"));
+  EXPECT_EQ(ReadBytes(dir.path() / "other"), "geo");
+}
+
 TEST(CReplacement, KeepsTheModeAndFollowsLinks) {
   ScratchDir dir;
   const fs::path target = dir.Write("m.axes", "old");

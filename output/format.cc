@@ -10,68 +10,103 @@
 
 namespace {
 
-struct Directive {
-  bool left = false, zero = false, plus = false, space = false;
-  int width = 0;
-  int precision = -1;
+// Where formatted text goes: a string that grows, or a room of fixed size
+// that counts what would not fit.
+class StringSink {
+ public:
+  explicit StringSink(std::string& out) : out(out) {}
+  void Put(std::string_view text) { out += text; }
+  void Fill(size_t n, char c) { out.append(n, c); }
+
+ private:
+  std::string& out;
 };
 
-char SignOf(bool negative, const Directive& directive) {
+class RoomSink {
+ public:
+  RoomSink(char* at, size_t room) : at(at), end(at + room) {}
+  void Put(std::string_view text) {
+    if (text.size() <= static_cast<size_t>(end - at)) at = std::copy(text.begin(), text.end(), at);
+    else Overflow(text.size());
+  }
+  void Fill(size_t n, char c) {
+    if (n <= static_cast<size_t>(end - at)) at = std::fill_n(at, n, c);
+    else Overflow(n);
+  }
+  // The text's length, or, when it did not fit, the room it needs.
+  size_t Length(const char* start) const { return static_cast<size_t>(at - start) + missing; }
+
+ private:
+  void Overflow(size_t n) {
+    missing += n - static_cast<size_t>(end - at);
+    at = end;
+  }
+  char* at;
+  char* end;
+  size_t missing = 0;
+};
+
+char SignOf(bool negative, const FormatPiece& directive) {
   if (negative) return '-';
   if (directive.plus) return '+';
   if (directive.space) return ' ';
   return 0;
 }
 
-// Appends body with its sign, padded to the width: spaces on the left, on
-// the right with '-', or zeros between sign and digits for a number with
-// '0'.
-void Pad(std::string& out, const Directive& directive, char sign, std::string_view body,
+// Puts body with its sign and the given leading zeros, padded to the
+// width: spaces on the left, on the right with '-', or zeros between sign
+// and digits for a number with '0'.
+template <typename Sink>
+void Pad(Sink& out, const FormatPiece& directive, char sign, size_t leadingZeros, std::string_view body,
          bool zeros) {
-  const size_t length = body.size() + (sign ? 1 : 0);
+  const size_t length = body.size() + leadingZeros + (sign ? 1 : 0);
   const size_t width = directive.width > 0 ? static_cast<size_t>(directive.width) : 0;
   const size_t fill = width > length ? width - length : 0;
-  if (directive.left) {
-    if (sign) out += sign;
-    out += body;
-    out.append(fill, ' ');
-  } else if (zeros && directive.zero) {
-    if (sign) out += sign;
-    out.append(fill, '0');
-    out += body;
-  } else {
-    out.append(fill, ' ');
-    if (sign) out += sign;
-    out += body;
-  }
+  const bool zeroFill = !directive.left && zeros && directive.zero;
+  if (!directive.left && !zeroFill) out.Fill(fill, ' ');
+  if (sign) out.Put(std::string_view(&sign, 1));
+  out.Fill(leadingZeros + (zeroFill ? fill : 0), '0');
+  out.Put(body);
+  if (directive.left) out.Fill(fill, ' ');
 }
 
-void AppendInt(std::string& out, const Directive& directive, long long value) {
+template <typename Sink>
+void PutInt(Sink& out, const FormatPiece& directive, long long value) {
   const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                                  : static_cast<unsigned long long>(value);
   char digits[24];
   const char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
-  std::string body(static_cast<const char*>(digits), end);
+  std::string_view body(digits, static_cast<size_t>(end - digits));
   // A precision is the least number of digits, and turns the zero flag off.
-  if (directive.precision == 0 && magnitude == 0) body.clear();
+  if (directive.precision == 0 && magnitude == 0) body = std::string_view();
+  size_t leadingZeros = 0;
   if (directive.precision > 0 && body.size() < static_cast<size_t>(directive.precision))
-    body.insert(0, static_cast<size_t>(directive.precision) - body.size(), '0');
-  Pad(out, directive, SignOf(value < 0, directive), body, directive.precision < 0);
+    leadingZeros = static_cast<size_t>(directive.precision) - body.size();
+  Pad(out, directive, SignOf(value < 0, directive), leadingZeros, body, directive.precision < 0);
 }
 
-void AppendFixed(std::string& out, const Directive& directive, double value) {
+template <typename Sink>
+void PutFixed(Sink& out, const FormatPiece& directive, double value) {
   const char sign = SignOf(std::signbit(value), directive);
   if (!std::isfinite(value)) {
-    Pad(out, directive, sign, std::isnan(value) ? "nan" : "inf", false);
+    Pad(out, directive, sign, 0, std::isnan(value) ? "nan" : "inf", false);
     return;
   }
   const int precision = directive.precision < 0 ? 6 : directive.precision;
-  // The largest double has 309 integer digits.
-  std::vector<char> digits(static_cast<size_t>(precision) + 320);
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), std::fabs(value),
-                                    std::chars_format::fixed, precision);
-  Pad(out, directive, sign, std::string_view(digits.data(), static_cast<size_t>(result.ptr - digits.data())),
-      true);
+  // The largest double has 309 integer digits; the usual precisions fit
+  // the buffer on the stack.
+  constexpr size_t kIntegerDigits = 320;
+  char local[kIntegerDigits + 64];
+  std::vector<char> large;
+  char* digits = local;
+  size_t size = sizeof local;
+  if (static_cast<size_t>(precision) + kIntegerDigits > size) {
+    large.resize(static_cast<size_t>(precision) + kIntegerDigits);
+    digits = large.data();
+    size = large.size();
+  }
+  const auto result = std::to_chars(digits, digits + size, std::fabs(value), std::chars_format::fixed, precision);
+  Pad(out, directive, sign, 0, std::string_view(digits, static_cast<size_t>(result.ptr - digits)), true);
 }
 
 int ReadNumber(std::string_view format, size_t& i) {
@@ -83,65 +118,118 @@ int ReadNumber(std::string_view format, size_t& i) {
   return n;
 }
 
-}  // namespace
+bool IsConversion(char c) { return c == 'd' || c == 'i' || c == 'f' || c == 'F' || c == 's'; }
 
-size_t FormatAppend(std::string& out, std::string_view format, std::initializer_list<FormatArg> args) {
-  const size_t before = out.size();
-  const FormatArg* next = args.begin();
-  size_t i = 0;
-  while (i < format.size()) {
-    const size_t percent = format.find('%', i);
-    out.append(format.substr(i, percent == std::string_view::npos ? std::string_view::npos : percent - i));
-    if (percent == std::string_view::npos) break;
-    i = percent + 1;
-    if (i < format.size() && format[i] == '%') {
-      out += '%';
-      ++i;
-      continue;
+// Reads the piece of format that starts at i and moves i past it; false
+// at the format's end. "%%" ends a literal with its one '%'; a conversion
+// this formatter does not know is part of the literal; a directive cut
+// off by the end of the format is dropped.
+bool NextPiece(std::string_view format, size_t& i, FormatPiece& piece) {
+  if (i >= format.size()) return false;
+  piece = FormatPiece();
+  const size_t start = i;
+  size_t percent = format.find('%', i);
+  while (true) {
+    if (percent == std::string_view::npos) {
+      piece.literal = format.substr(start);
+      i = format.size();
+      return true;
     }
-    Directive directive;
-    for (; i < format.size(); ++i) {
-      const char c = format[i];
+    size_t at = percent + 1;
+    if (at < format.size() && format[at] == '%') {
+      piece.literal = format.substr(start, at - start);
+      i = at + 1;
+      return true;
+    }
+    FormatPiece directive;
+    for (; at < format.size(); ++at) {
+      const char c = format[at];
       if (c == '-') directive.left = true;
       else if (c == '0') directive.zero = true;
       else if (c == '+') directive.plus = true;
       else if (c == ' ') directive.space = true;
       else break;
     }
-    directive.width = ReadNumber(format, i);
-    if (i < format.size() && format[i] == '.') {
-      ++i;
-      directive.precision = ReadNumber(format, i);
+    directive.width = ReadNumber(format, at);
+    if (at < format.size() && format[at] == '.') {
+      ++at;
+      directive.precision = ReadNumber(format, at);
     }
-    while (i < format.size() && (format[i] == 'l' || format[i] == 'h')) ++i;
-    if (i == format.size()) break;
-    const char conversion = format[i++];
-    if (conversion != 'd' && conversion != 'i' && conversion != 'f' && conversion != 'F' &&
-        conversion != 's') {
-      out.append(format.substr(percent, i - percent));
-      continue;
+    while (at < format.size() && (format[at] == 'l' || format[at] == 'h')) ++at;
+    if (at == format.size()) {
+      piece.literal = format.substr(start, percent - start);
+      i = format.size();
+      return true;
     }
-    const FormatArg* arg = next != args.end() ? next++ : nullptr;
-    const auto kind = arg ? arg->kind : FormatArg::Kind::Text;
-    switch (conversion) {
-      case 'd':
-      case 'i':
-        AppendInt(out, directive, kind == FormatArg::Kind::Int ? arg->integer : 0);
-        break;
-      case 'f':
-      case 'F':
-        AppendFixed(out, directive, kind == FormatArg::Kind::Double ? arg->real : 0.0);
-        break;
-      default: {
-        std::string_view text = arg && kind == FormatArg::Kind::Text ? arg->text : std::string_view();
-        if (directive.precision >= 0 && text.size() > static_cast<size_t>(directive.precision))
-          text = text.substr(0, static_cast<size_t>(directive.precision));
-        Pad(out, directive, 0, text, false);
-        break;
-      }
+    if (IsConversion(format[at])) {
+      piece = directive;
+      piece.literal = format.substr(start, percent - start);
+      piece.conversion = format[at];
+      i = at + 1;
+      return true;
+    }
+    // Copied as it stands, with the text that follows it.
+    percent = format.find('%', at + 1);
+  }
+}
+
+// Puts the piece's literal and its conversion of the next argument.
+template <typename Sink>
+void PutPiece(Sink& out, const FormatPiece& piece, const FormatArg*& next, const FormatArg* end) {
+  out.Put(piece.literal);
+  if (!piece.conversion) return;
+  const FormatArg* arg = next != end ? next++ : nullptr;
+  const auto kind = arg ? arg->kind : FormatArg::Kind::Text;
+  switch (piece.conversion) {
+    case 'd':
+    case 'i':
+      PutInt(out, piece, kind == FormatArg::Kind::Int ? arg->integer : 0);
+      break;
+    case 'f':
+    case 'F':
+      PutFixed(out, piece, kind == FormatArg::Kind::Double ? arg->real : 0.0);
+      break;
+    default: {
+      std::string_view text = arg && kind == FormatArg::Kind::Text ? arg->text : std::string_view();
+      if (piece.precision >= 0 && text.size() > static_cast<size_t>(piece.precision))
+        text = text.substr(0, static_cast<size_t>(piece.precision));
+      Pad(out, piece, 0, 0, text, false);
+      break;
     }
   }
+}
+
+}  // namespace
+
+size_t FormatAppend(std::string& out, std::string_view format, std::initializer_list<FormatArg> args) {
+  const size_t before = out.size();
+  StringSink sink(out);
+  const FormatArg* next = args.begin();
+  FormatPiece piece;
+  size_t i = 0;
+  while (NextPiece(format, i, piece)) PutPiece(sink, piece, next, args.end());
   return out.size() - before;
+}
+
+CFormat::CFormat(std::string_view format) : text(format) {
+  FormatPiece piece;
+  size_t i = 0;
+  while (NextPiece(text, i, piece)) pieces.push_back(piece);
+}
+
+size_t CFormat::Append(std::string& out, std::initializer_list<FormatArg> args) const {
+  const size_t before = out.size();
+  StringSink sink(out);
+  const FormatArg* next = args.begin();
+  for (const FormatPiece& piece : pieces) PutPiece(sink, piece, next, args.end());
+  return out.size() - before;
+}
+
+size_t CFormat::Write(char* at, size_t room, std::initializer_list<FormatArg> args) const {
+  RoomSink sink(at, room);
+  const FormatArg* next = args.begin();
+  for (const FormatPiece& piece : pieces) PutPiece(sink, piece, next, args.end());
+  return sink.Length(at);
 }
 
 size_t FormatToBuffer(std::string& destination, std::string_view format,
@@ -156,42 +244,61 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
   return text;
 }
 
-std::string FormatStation(double distance) {
+void AppendStation(std::string& out, double distance) {
   // Not a distance: shown as the C library shows it, without a split.
-  if (!std::isfinite(distance)) return Format("%f", {distance});
-  // The number format %08.3lf, built as the station rules build it.
-  const std::string format = Format("%%0%0d.%0dlf", {8, 3});
-  const std::string full = Format(format, {distance});
-  // The tail is the metre digits, the point and the decimals, less its
-  // trailing zeros and then a bare point; the head is the rest.
-  const std::string_view head = std::string_view(full).substr(0, full.size() - 7);
-  std::string_view tail = std::string_view(full).substr(full.size() - 7);
-  const size_t kept = tail.find_last_not_of('0');
-  if (kept != std::string_view::npos) tail = tail.substr(0, tail[kept] == '.' ? kept : kept + 1);
-  return Format("%s+%s", {head, tail});
+  static const CFormat kNotFinite("%f");
+  if (!std::isfinite(distance)) {
+    kNotFinite.Append(out, {distance});
+    return;
+  }
+  // The tail is the metre digits, the point and the decimals of %08.3lf,
+  // less its trailing zeros and then a bare point; the head is the rest,
+  // and a '+' stands between them.
+  static const CFormat kNumber("%08.3lf");
+  kNumber.Append(out, {distance});
+  const size_t split = out.size() - 7;
+  size_t kept = out.find_last_not_of('0');
+  if (out[kept] == '.') --kept;
+  out.resize(kept + 1);
+  out.insert(split, 1, '+');
 }
 
-std::string FormatDms(double angle) {
+std::string FormatStation(double distance) {
+  std::string text;
+  AppendStation(text, distance);
+  return text;
+}
+
+void AppendDms(std::string& out, double angle) {
   const double a = std::fabs(angle);
   const double S = a * 180 / pi * 3600;
-  const std::string format =
-      Format(angle < 0 ? "-%%0dd%%02d'%%0.%0dlf\"" : "%%0dd%%02d'%%0.%0dlf\"", {2});
   if (S < 2147483648.0) {
+    static const CFormat kPositive("%0dd%02d'%0.2lf\""), kNegative("-%0dd%02d'%0.2lf\"");
     const int n = static_cast<int>(S);
     const int D = n / 3600;
     const int M = n / 60 - n / 3600 * 60;
-    return Format(format, {D, M, S - 3600.0 * D - 60.0 * M});
+    (angle < 0 ? kNegative : kPositive).Append(out, {D, M, S - 3600.0 * D - 60.0 * M});
+    return;
   }
   // Beyond the range of a 32-bit count of arc-seconds the same split is
   // done in double precision; a non-number is shown as the C library would.
-  if (!std::isfinite(S)) return Format(angle < 0 ? "-%fd00'%0.2lf\"" : "%fd00'%0.2lf\"", {S, S});
+  if (!std::isfinite(S)) {
+    FormatAppend(out, angle < 0 ? "-%fd00'%0.2lf\"" : "%fd00'%0.2lf\"", {S, S});
+    return;
+  }
   // fmod is exact, so the minutes and seconds stay in range.
   const double n = std::trunc(S);
   const double withinDegree = std::fmod(n, 3600.0);
   const double D = (n - withinDegree) / 3600;
   const double M = std::floor(withinDegree / 60);
   const double s = (S - n) + (withinDegree - 60 * M);
-  return Format(angle < 0 ? "-%.0fd%02.0f'%0.2lf\"" : "%.0fd%02.0f'%0.2lf\"", {D, M, s});
+  FormatAppend(out, angle < 0 ? "-%.0fd%02.0f'%0.2lf\"" : "%.0fd%02.0f'%0.2lf\"", {D, M, s});
+}
+
+std::string FormatDms(double angle) {
+  std::string text;
+  AppendDms(text, angle);
+  return text;
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One argument of a conversion: an integer, a double or a text.
 struct FormatArg {
@@ -27,6 +28,16 @@ struct FormatArg {
   std::string_view text;
 };
 
+// One conversion of a format as the parser reads it: the text before it,
+// copied as it stands, and the conversion (0 when the text is all).
+struct FormatPiece {
+  std::string_view literal;
+  char conversion = 0;
+  bool left = false, zero = false, plus = false, space = false;
+  int width = 0;
+  int precision = -1;
+};
+
 // printf-style formatting appended to destination, which grows as needed.
 // Conversions: d i f F s and %%, with the flags - 0 + and space, a width, a
 // precision and the length letters l, ll and h. Any other conversion is
@@ -35,6 +46,27 @@ struct FormatArg {
 // characters appended.
 size_t FormatAppend(std::string& destination, std::string_view format,
                     std::initializer_list<FormatArg> args);
+
+// A format read once, for text written many times over: appends exactly
+// what FormatAppend appends for the same format, without reading the
+// format again.
+class CFormat {
+ public:
+  explicit CFormat(std::string_view format);
+  // The pieces point into the format's own copy.
+  CFormat(const CFormat&) = delete;
+  CFormat& operator=(const CFormat&) = delete;
+
+  size_t Append(std::string& destination, std::initializer_list<FormatArg> args) const;
+  // The same into the room of size bytes at destination, as snprintf
+  // without the terminating zero: returns the text's length, and when that
+  // is more than room, only part of it was written.
+  size_t Write(char* destination, size_t room, std::initializer_list<FormatArg> args) const;
+
+ private:
+  std::string text;
+  std::vector<FormatPiece> pieces;
+};
 
 // The same into destination, which is replaced.
 size_t FormatToBuffer(std::string& destination, std::string_view format,
@@ -45,9 +77,13 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
 
 // A distance along the alignment as station text: 12345.678 -> 12+345.678.
 std::string FormatStation(double distance);
+// The same appended to destination.
+void AppendStation(std::string& destination, double distance);
 
 // An angle in radians as degree-minute-second text: 0.3 -> 17d11'19.44".
 std::string FormatDms(double angle);
+// The same appended to destination.
+void AppendDms(std::string& destination, double angle);
 
 // Station text: "K" + kilometres + "+" + metres with three digits before
 // and three after the point, rounded once as a whole: 499.027 ->

@@ -143,3 +143,48 @@ TEST(AngleText, Table) {
   EXPECT_EQ(AzimuthText((360 * 3600 - 0.6) * second), "359°59′59″");
   EXPECT_EQ(AzimuthText(pi / 2), "90°00′00″");
 }
+
+// A format read once appends what the same format read on the fly appends,
+// for each kind of piece the parser knows: literals, "%%", flags, widths,
+// precisions, length letters, conversions it does not know, a directive cut
+// off at the end, arguments missing or of another kind.
+TEST(CFormat, AppendsWhatFormatAppendAppends) {
+  const char* formats[] = {"",          "plain",        "100%%",          "%%%d%%",
+                           "%-8s|%08.3lf|%+d|% d", "%5.2s|%.0s|%s", "%ld %lld %hd", "%q %d %x",
+                           "tail %",    "tail %08.3",   "%d %d %d",       "%s %f",
+                           "%10.4lf %1d%15s\n", "%-300d|", "%0.2lf\"",      "%08.3lf%%%0dd"};
+  for (const char* format : formats) {
+    const CFormat once(format);
+    std::string ours = "kept:", theirs = "kept:";
+    const size_t appended = once.Append(ours, {42, "text", 2.5});
+    EXPECT_EQ(appended, FormatAppend(theirs, format, {42, "text", 2.5})) << format;
+    EXPECT_EQ(ours, theirs) << format;
+  }
+  std::string out;
+  CFormat("%q %d %x|%.3f|%").Append(out, {7, 1.5});
+  EXPECT_EQ(out, "%q 7 %x|1.500|");
+}
+
+// Station and angle texts appended after what the destination holds.
+TEST(AppendStation, AppendsToWhatIsThere) {
+  std::string text = "K";
+  AppendStation(text, 12345.678);
+  AppendDms(text, -0.3);
+  EXPECT_EQ(text, "K12+345.678-17d11'19.44\"");
+}
+
+// Fields wider than the stack buffer, against the C library's printf.
+TEST(FormatToBuffer, FieldsWiderThanAnyRow) {
+  char theirs[1024];
+  std::string ours;
+  for (const char* format : {"%-300d|", "%300d|", "%+0300d|", "% 0300d|", "%.290d|"}) {
+    FormatToBuffer(ours, format, {-42});
+    std::snprintf(theirs, sizeof theirs, format, -42);
+    EXPECT_EQ(ours, theirs) << format;
+  }
+  for (const char* format : {"%0300.3f|", "%-300.3f|", "%+300.3f|", "%.250f|"}) {
+    FormatToBuffer(ours, format, {-2.5});
+    std::snprintf(theirs, sizeof theirs, format, -2.5);
+    EXPECT_EQ(ours, theirs) << format;
+  }
+}

@@ -5,6 +5,7 @@
 #define VELMARO_OUTPUT_OUTPUT_FILE_H
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,19 +25,29 @@ class COutputFile {
   void WriteBytes(std::string_view bytes);
   // Formats text as FormatAppend does and writes it.
   void WriteFormatted(std::string_view format, std::initializer_list<FormatArg> args);
+  // The same with a format read before.
+  void WriteFormatted(const CFormat& format, std::initializer_list<FormatArg> args);
   // True when every byte was written and the file took the path's place.
   // Without it (a failure or an exception on the way) the old file stays.
   bool Close();
 
  private:
   static constexpr size_t kBufferSize = 1 << 16;
+  // Room kept free for a row: a formatted row that needs more goes the
+  // longer way, through a string.
+  static constexpr size_t kRowRoom = 1024;
 
-  // Turns every line feed from start on into CR LF.
-  void ExpandLineEnds(size_t start);
+  // Copies bytes as they stand into the buffer, flushing it when full.
+  void Put(std::string_view bytes);
+  // Turns every line feed of the length bytes at the buffer's end into CR
+  // LF; false when the buffer has no room for that.
+  bool ExpandLineEnds(size_t length);
   void Flush();
 
   CReplacement file;
-  std::string buffer;
+  std::unique_ptr<char[]> buffer;
+  size_t used = 0;
+  std::string scratch;
   bool open = false;
   bool failed = false;
 };

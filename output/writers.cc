@@ -13,14 +13,39 @@ double Length(const Segment_2& segment) { return std::sqrt(segment.squared_lengt
 
 double Gon(double azimuth) { return azimuth / pi * 200; }
 
-// A station as the axes file writes it: K12+345.678.
-std::string AxesStation(double distance) { return "K" + FormatStation(distance); }
+// What both writers take from a curve, worked out once per curve.
+struct CurveMeasures {
+  double radius, arc;
+  Point_2 entry, exit;
+  double entryAzimuth, exitAzimuth;
+};
 
-const char kAxesRow[] =
-    "%10.4lf %10.3lf %8.3lf %8.3lf %1d%15s %16s %15.5lf %15.5lf%15s %16s %15.5lf %15.5lf%15s\n";
-const char kPoint[] = "HP%23.7lf%17.7lf%17.7lf%17.7lf\n";
+CurveMeasures Measure(const CUnitCurve& curve) {
+  return {curve.Radius(), curve.GetArcLength(), curve.GetEntryPoint(),
+          curve.GetExitPoint(),              curve.GetEntryAzimuth(), curve.GetExitAzimuth()};
+}
+
+// The texts of one row of the axes file, their strings kept from row to
+// row.
+struct AxesTexts {
+  std::string from, to, turn, entry, exit;
+
+  void Stations(double start, double end) {
+    from.assign(1, 'K');
+    AppendStation(from, start);
+    to.assign(1, 'K');
+    AppendStation(to, end);
+  }
+  static void Dms(std::string& text, double angle) {
+    text.clear();
+    AppendDms(text, angle);
+  }
+};
 
 bool WriteAxesFile(const ElementList& elements, const std::filesystem::path& path) {
+  static const CFormat kRow(
+      "%10.4lf %10.3lf %8.3lf %8.3lf %1d%15s %16s %15.5lf %15.5lf%15s %16s %15.5lf %15.5lf%15s\n");
+  static const std::string kStraight = FormatDms(0);
   COutputFile file;
   if (!file.Open(path)) return false;
   file.WriteFormatted("%d %d\n", {1, static_cast<long long>(elements.size())});
@@ -33,37 +58,40 @@ bool WriteAxesFile(const ElementList& elements, const std::filesystem::path& pat
 
   // A curve's row runs from the end of its entry spiral to the start of its
   // exit spiral; the stations count the spirals too.
+  AxesTexts texts;
   double s = 0;
   for (const auto& element : elements) {
     if (element->GetType() == UnitType::Curve) {
       const CUnitCurve& curve = static_cast<const CUnitCurve&>(*element);
+      const CurveMeasures m = Measure(curve);
       s += curve.lengthIn;
-      const std::string from = AxesStation(s);
-      const double arc = curve.GetArcLength();
-      s += arc;
-      const std::string to = AxesStation(s);
+      texts.Stations(s, s + m.arc);
+      s += m.arc;
       s += curve.lengthOut;
-      const Point_2 entry = curve.GetEntryPoint(), exit = curve.GetExitPoint();
-      file.WriteFormatted(kAxesRow, {(arc + curve.lengthIn) + curve.lengthOut, std::sqrt(curve.squared_radius()),
-                                     curve.lengthIn, curve.lengthOut, 1, FormatDms(-curve.GetDeflection()), from,
-                                     entry.x(), entry.y(), FormatDms(curve.GetEntryAzimuth()), to, exit.x(),
-                                     exit.y(), FormatDms(curve.GetExitAzimuth())});
+      AxesTexts::Dms(texts.turn, -curve.GetDeflection());
+      AxesTexts::Dms(texts.entry, m.entryAzimuth);
+      AxesTexts::Dms(texts.exit, m.exitAzimuth);
+      file.WriteFormatted(kRow, {(m.arc + curve.lengthIn) + curve.lengthOut, m.radius, curve.lengthIn,
+                                 curve.lengthOut, 1, texts.turn, texts.from, m.entry.x(), m.entry.y(), texts.entry,
+                                 texts.to, m.exit.x(), m.exit.y(), texts.exit});
     } else if (element->GetType() == UnitType::Line) {
       const CUnitLine& line = static_cast<const CUnitLine&>(*element);
       const double length = Length(line);
-      const std::string from = AxesStation(s);
+      texts.Stations(s, s + length);
       s += length;
-      const std::string to = AxesStation(s);
-      const std::string azimuth = FormatDms(Azimuth(line.target() - line.source()));
-      file.WriteFormatted(kAxesRow, {length, 0.0, 0.0, 0.0, 0, FormatDms(0), from, line.source().x(),
-                                     line.source().y(), azimuth, to, line.target().x(), line.target().y(),
-                                     azimuth});
+      AxesTexts::Dms(texts.entry, Azimuth(line.target() - line.source()));
+      file.WriteFormatted(kRow, {length, 0.0, 0.0, 0.0, 0, kStraight, texts.from, line.source().x(),
+                                 line.source().y(), texts.entry, texts.to, line.target().x(), line.target().y(),
+                                 texts.entry});
     }
   }
   return file.Close();
 }
 
 bool WriteGeopakFile(const ElementList& elements, const std::filesystem::path& path) {
+  static const CFormat kPoint("HP%23.7lf%17.7lf%17.7lf%17.7lf\n");
+  static const CFormat kLine("EL%6d%17.7lf\n"), kArc("EL%6d%17.7lf%17.7lf\n"),
+      kSpiral("EL%6d%17.7lf%17.7lf%17.7lf\n");
   COutputFile file;
   if (!file.Open(path)) return false;
   auto point = [&](double station, double azimuth, const Point_2& p) {
@@ -80,31 +108,30 @@ bool WriteGeopakFile(const ElementList& elements, const std::filesystem::path& p
       const double length = Length(line);
       endAzimuth = Azimuth(line.target() - line.source());
       point(station, endAzimuth, line.source());
-      file.WriteFormatted("EL%6d%17.7lf\n", {1, length});
+      file.WriteFormatted(kLine, {1, length});
       station += length;
       end = line.target();
     } else if (element->GetType() == UnitType::Curve) {
       const CUnitCurve& curve = static_cast<const CUnitCurve&>(*element);
-      const double radius =
-          -((curve.orientation() == CGAL::COUNTERCLOCKWISE ? 1.0 : -1.0) * std::sqrt(curve.squared_radius()));
+      const CurveMeasures m = Measure(curve);
+      const double radius = -(curve.Sense() * m.radius);
       if (SpiralIsWritten(curve.lengthIn)) {
         point(station, curve.GetEntrySpiralStartAzimuth(), curve.GetEntrySpiralStart());
-        file.WriteFormatted("EL%6d%17.7lf%17.7lf%17.7lf\n", {3, curve.lengthIn, 0.0, radius});
+        file.WriteFormatted(kSpiral, {3, curve.lengthIn, 0.0, radius});
         station += curve.lengthIn;
       }
-      point(station, curve.GetEntryAzimuth(), curve.GetEntryPoint());
-      const double arc = curve.GetArcLength();
-      file.WriteFormatted("EL%6d%17.7lf%17.7lf\n", {2, arc, radius});
-      station += arc;
+      point(station, m.entryAzimuth, m.entry);
+      file.WriteFormatted(kArc, {2, m.arc, radius});
+      station += m.arc;
       if (SpiralIsWritten(curve.lengthOut)) {
-        point(station, curve.GetExitAzimuth(), curve.GetExitPoint());
-        file.WriteFormatted("EL%6d%17.7lf%17.7lf%17.7lf\n", {3, curve.lengthOut, radius, 0.0});
+        point(station, m.exitAzimuth, m.exit);
+        file.WriteFormatted(kSpiral, {3, curve.lengthOut, radius, 0.0});
         station += curve.lengthOut;
         end = curve.GetExitSpiralEnd();
         endAzimuth = curve.GetExitSpiralEndAzimuth();
       } else {
-        end = curve.GetExitPoint();
-        endAzimuth = curve.GetExitAzimuth();
+        end = m.exit;
+        endAzimuth = m.exitAzimuth;
       }
     }
   }

@@ -212,3 +212,13 @@ TEST(Writers, LongChainsMatchPrintfRowByRow) {
   EXPECT_EQ(ReadBytes(dir.path() / "long.axes"), WithCrLf(axes));
   EXPECT_EQ(ReadBytes(dir.path() / "long.geo"), WithCrLf(geo));
 }
+
+// Every line feed of a text becomes CR LF, wherever it stands; WriteBytes
+// keeps the bytes as they are.
+TEST(Writers, LineEndsOfWholeTexts) {
+  ScratchDir dir;
+  ASSERT_TRUE(WriteText(dir.path() / "t.txt", "\na\n\nb\r\nc"));
+  EXPECT_EQ(ReadBytes(dir.path() / "t.txt"), "\r\na\r\n\r\nb\r\r\nc");
+  ASSERT_TRUE(WriteBytes(dir.path() / "b.txt", "a\nb\r\n"));
+  EXPECT_EQ(ReadBytes(dir.path() / "b.txt"), "a\nb\r\n");
+}

@@ -7,7 +7,7 @@
 #
 # VELMARO is the program, SHIM the fault library for LD_PRELOAD, WORK a
 # scratch folder (emptied first), GROUP one of: faults, kill, limits,
-# special, reader. Exits 0 when every check passed, 1 otherwise, 77 when
+# special, reader, paths. Exits 0 when every check passed, 1 otherwise, 77 when
 # the group cannot run here (with the reason).
 set -u
 
@@ -100,7 +100,8 @@ group_kill() {
   "$velmaro" --overwrite big.txt >/dev/null 2>&1 &
   local pid=$! i seen=no
   for i in $(seq 1 1000); do
-    if find . -name '.big.txt.axes.tmp-*' | grep -q .; then
+    # The axes file is the first output: the first new file is its.
+    if find . -name '.velmaro.tmp-*' | grep -q .; then
       seen=yes
       break
     fi
@@ -113,7 +114,7 @@ group_kill() {
   [ "$(cat big.txt.geo)" = $'old geo\r' ] || fail "kill: big.txt.geo is not the old file"
   local stray
   for stray in $(find . -name '*.tmp-*'); do
-    [[ $stray =~ ^\./\.big\.txt\.(axes|geo)\.tmp-[a-z0-9]{6}$ ]] || fail "kill: stray file $stray"
+    [[ $stray =~ ^\./\.velmaro\.tmp-[a-z0-9]{6}$ ]] || fail "kill: stray file $stray"
   done
 }
 
@@ -229,12 +230,120 @@ group_reader() {
   [ -s comment.txt.axes ] || fail "10 MB comment: no axes file"
 }
 
+# Names of the longest length, read-only files for root, and outputs that
+# lead to the input, to each other or through a stranger's link.
+group_paths() {
+  zigzag 5 >ref.txt
+  "$velmaro" --curves --stations ref.txt >/dev/null 2>&1 || { fail "reference run"; return; }
+  local name status ext
+  # 250 bytes + ".axes" is the longest name a folder holds.
+  name=$(printf 'n%.0s' $(seq 1 250))
+  cp ref.txt "$name"
+  "$velmaro" "$name" </dev/null >out 2>err
+  status=$?
+  [ $status -eq 0 ] || fail "255-byte output name: exit status $status ($(cat err))"
+  for ext in axes geo; do
+    cmp -s "$name.$ext" "ref.txt.$ext" || fail "255-byte output name: $ext is not the right output"
+  done
+  name=$(printf 'm%.0s' $(seq 1 235))
+  cp ref.txt "$name"
+  "$velmaro" --no-axes --no-geo --curves --stations "$name" </dev/null >out 2>err
+  status=$?
+  [ $status -eq 0 ] || fail "235-byte input name: exit status $status ($(cat err))"
+  for ext in curves.csv stations.csv; do
+    cmp -s "$name.$ext" "ref.txt.$ext" || fail "235-byte input name: $ext is not the right output"
+  done
+  no_temporary_left "long names"
+
+  # No write bit: read-only for everyone, root included.
+  cp ref.txt r.txt
+  printf 'old axes\r\n' >r.txt.axes
+  chmod 444 r.txt.axes
+  "$velmaro" --overwrite r.txt </dev/null >out 2>err
+  status=$?
+  [ $status -eq 3 ] || fail "read-only output: exit status $status, expected 3"
+  summary 1 r.txt.geo 1 r.txt.axes >expected
+  cmp -s expected out || fail "read-only output: summary is '$(cat out)'"
+  [ "$(cat r.txt.axes)" = $'old axes\r' ] || fail "read-only output: it was replaced"
+  [ "$(stat -c %a r.txt.axes)" = 444 ] || fail "read-only output: its mode changed"
+
+  # An output that is a link to the input.
+  cp ref.txt a.txt
+  ln -s a.txt a.txt.svg
+  "$velmaro" --overwrite --plan a.txt </dev/null >out 2>err
+  status=$?
+  [ $status -eq 3 ] || fail "link to the input: exit status $status, expected 3"
+  summary 2 "a.txt.axes a.txt.geo" 1 a.txt.svg >expected
+  cmp -s expected out || fail "link to the input: summary is '$(cat out)'"
+  cmp -s a.txt ref.txt || fail "link to the input: the input changed"
+  [ -L a.txt.svg ] || fail "link to the input: the link is gone"
+
+  # One output a link to another, either way round, and two that lead to
+  # each other: the output that leads to another fails, the other is right.
+  cp ref.txt b.txt
+  printf 'old axes\r\n' >b.txt.axes
+  ln -s b.txt.axes b.txt.geo
+  "$velmaro" --overwrite b.txt </dev/null >out 2>err
+  summary 1 b.txt.axes 1 b.txt.geo >expected
+  cmp -s expected out || fail "geo to axes: summary is '$(cat out)'"
+  cmp -s b.txt.axes ref.txt.axes || fail "geo to axes: the axes output is not right"
+  cp ref.txt c.txt
+  printf 'old geo\r\n' >c.txt.geo
+  ln -s c.txt.geo c.txt.axes
+  "$velmaro" --overwrite c.txt </dev/null >out 2>err
+  summary 1 c.txt.geo 1 c.txt.axes >expected
+  cmp -s expected out || fail "axes to geo: summary is '$(cat out)'"
+  cmp -s c.txt.geo ref.txt.geo || fail "axes to geo: the Geopak output is not right"
+  cp ref.txt d.txt
+  ln -s d.txt.geo d.txt.axes
+  ln -s d.txt.axes d.txt.geo
+  "$velmaro" --overwrite d.txt </dev/null >out 2>err
+  status=$?
+  [ $status -eq 3 ] || fail "outputs linked to each other: exit status $status, expected 3"
+  summary 0 "" 2 "d.txt.axes d.txt.geo" >expected
+  cmp -s expected out || fail "outputs linked to each other: summary is '$(cat out)'"
+  no_temporary_left "links"
+
+  # In a shared sticky folder a link is followed only when it is this
+  # user's or the folder's owner's.
+  if [ "$(id -u)" -ne 0 ] || ! setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+    echo "SKIPPED: the stranger's link needs root and an unprivileged user (setpriv)"
+    return
+  fi
+  mkdir shared
+  chmod 1777 shared
+  printf 'victim\n' >victim.txt
+  chmod 666 victim.txt
+  cp ref.txt shared/s.txt
+  setpriv --reuid=65534 --regid=65534 --clear-groups ln -s ../victim.txt shared/s.txt.axes
+  "$velmaro" --overwrite shared/s.txt </dev/null >out 2>err
+  status=$?
+  [ $status -eq 3 ] || fail "stranger's link: exit status $status, expected 3"
+  summary 1 shared/s.txt.geo 1 shared/s.txt.axes >expected
+  cmp -s expected out || fail "stranger's link: summary is '$(cat out)'"
+  [ "$(cat victim.txt)" = victim ] || fail "stranger's link: it was followed"
+  # Nor when it is reached through a link of one's own.
+  cp ref.txt t.txt
+  ln -s shared/s.txt.axes t.txt.axes
+  "$velmaro" --overwrite t.txt </dev/null >out 2>err
+  summary 1 t.txt.geo 1 t.txt.axes >expected
+  cmp -s expected out || fail "stranger's link further on: summary is '$(cat out)'"
+  [ "$(cat victim.txt)" = victim ] || fail "stranger's link further on: it was followed"
+  rm shared/s.txt.axes
+  ln -s ../victim.txt shared/s.txt.axes
+  "$velmaro" --overwrite shared/s.txt </dev/null >out 2>err
+  status=$?
+  [ $status -eq 0 ] || fail "own link in the shared folder: exit status $status"
+  cmp -s victim.txt ref.txt.axes || fail "own link in the shared folder: it was not followed"
+}
+
 case "$group" in
   faults) group_faults ;;
   kill) group_kill ;;
   limits) group_limits ;;
   special) group_special ;;
   reader) group_reader ;;
+  paths) group_paths ;;
   *)
     echo "unknown group $group" >&2
     exit 2

@@ -1,6 +1,7 @@
 // velmaro_bench: measures the console program against the I/O floor.
 //
 //   velmaro_bench VELMARO WORKDIR [--sizes N,N,...] [--batch FILES] [--repeat R]
+//                 [--baseline OTHER]
 //
 // Scenario 1: one valid alignment with spirals per size (default 1,000,
 // 10,000, 100,000 and 1,000,000 intersection points). Scenario 2: a batch
@@ -10,7 +11,9 @@
 // outputs' sizes with plain buffered stdio, best of R), the child's peak
 // resident memory, and the split between reading, geometry and writing
 // measured in this process on the same files. The scenarios' runs take
-// turns, round after round.
+// turns, round after round. With --baseline, the build OTHER runs each
+// scenario too, the two builds taking turns within every round, and a
+// second table compares their times and peak memory.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -255,6 +258,8 @@ struct Row {
   size_t points = 0;
   double seconds = 0, floor = 0;
   long maxRssKb = 0;
+  double baseSeconds = 0;  // the same of the baseline build
+  long baseMaxRssKb = 0;
   Phases phases;
   uintmax_t inputBytes = 0, outputBytes = 0;
 };
@@ -272,6 +277,7 @@ Scenario MakeScenario(const std::string& name, std::vector<fs::path> inputs, siz
   scenario.row.points = points;
   scenario.row.seconds = 1e300;
   scenario.row.floor = 1e300;
+  scenario.row.baseSeconds = 1e300;
   scenario.inputs = std::move(inputs);
   return scenario;
 }
@@ -295,13 +301,28 @@ void RunOnce(Scenario& scenario, const std::string& velmaro, const fs::path& wor
   RemoveOutputs(scenario.inputs);
 }
 
+// Runs the baseline build once on the scenario, keeping its best time and
+// peak memory.
+void RunBaselineOnce(Scenario& scenario, const std::string& baseline, const fs::path& work) {
+  Row& row = scenario.row;
+  RemoveOutputs(scenario.inputs);
+  const Child child = RunVelmaro(baseline, scenario.inputs, work);
+  row.baseSeconds = std::min(row.baseSeconds, child.seconds);
+  row.baseMaxRssKb = std::max(row.baseMaxRssKb, child.maxRssKb);
+  RemoveOutputs(scenario.inputs);
+}
+
 // The machine's speed drifts over the seconds a benchmark takes, so the
 // runs of all scenarios take turns, round after round, and each keeps its
-// best: every scenario sees the same stretches of time.
-void MeasureAll(std::vector<Scenario>& scenarios, const std::string& velmaro, int repeat, const fs::path& work) {
+// best: every scenario sees the same stretches of time. A baseline build
+// runs right before or right after the measured one, in turn.
+void MeasureAll(std::vector<Scenario>& scenarios, const std::string& velmaro, const std::string& baseline,
+                int repeat, const fs::path& work) {
   for (int r = 0; r < repeat; ++r) {
     for (Scenario& scenario : scenarios) {
+      if (!baseline.empty() && r % 2 == 0) RunBaselineOnce(scenario, baseline, work);
       RunOnce(scenario, velmaro, work);
+      if (!baseline.empty() && r % 2 == 1) RunBaselineOnce(scenario, baseline, work);
       scenario.row.floor = std::min(scenario.row.floor, IoFloor(scenario.inputs, scenario.outputSizes));
     }
   }
@@ -318,6 +339,21 @@ void PrintRow(const Row& row) {
               100 * row.phases.geometry / total, 100 * row.phases.write / total,
               static_cast<double>(row.inputBytes) / 1e6, static_cast<double>(row.outputBytes) / 1e6);
   std::fflush(stdout);
+}
+
+// The two builds side by side: best times, their ratio, peak memory per
+// point.
+void PrintComparison(const std::vector<Scenario>& scenarios) {
+  std::printf("\n%-22s %9s %11s %11s %7s %11s %11s\n", "against the baseline", "points", "base s",
+              "this s", "ratio", "base B/pt", "this B/pt");
+  for (const Scenario& scenario : scenarios) {
+    const Row& row = scenario.row;
+    const double points = static_cast<double>(row.points);
+    std::printf("%-22s %9zu %11.4f %11.4f %7.3f %11.0f %11.0f\n", row.name.c_str(), row.points,
+                row.baseSeconds, row.seconds, row.seconds / row.baseSeconds,
+                static_cast<double>(row.baseMaxRssKb) * 1024.0 / points,
+                static_cast<double>(row.maxRssKb) * 1024.0 / points);
+  }
 }
 
 std::vector<size_t> ParseSizes(const std::string& text) {
@@ -337,7 +373,8 @@ std::vector<size_t> ParseSizes(const std::string& text) {
 int main(int argc, char** argv) {
   if (argc > 3 && std::strcmp(argv[1], "--launch") == 0) return Launch(argc, argv);
   if (argc < 3) {
-    std::fputs("usage: velmaro_bench VELMARO WORKDIR [--sizes N,N,...] [--batch FILES] [--repeat R]\n",
+    std::fputs("usage: velmaro_bench VELMARO WORKDIR [--sizes N,N,...] [--batch FILES] [--repeat R]"
+               " [--baseline OTHER]\n",
                stderr);
     return 2;
   }
@@ -346,11 +383,13 @@ int main(int argc, char** argv) {
   std::vector<size_t> sizes = {1000, 10000, 100000, 1000000};
   size_t batch = 10000;
   int repeat = 3;
+  std::string baseline;
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--sizes") sizes = ParseSizes(argv[i + 1]);
     else if (option == "--batch") batch = std::stoul(argv[i + 1]);
     else if (option == "--repeat") repeat = std::max(1, std::atoi(argv[i + 1]));
+    else if (option == "--baseline") baseline = fs::absolute(argv[i + 1]).string();
     else Fail("unknown option " + option);
   }
   fs::create_directories(work);
@@ -374,7 +413,7 @@ int main(int argc, char** argv) {
     }
     scenarios.push_back(MakeScenario("batch of " + std::to_string(batch) + " x 15", inputs, batch * 15));
   }
-  MeasureAll(scenarios, velmaro, repeat, work);
+  MeasureAll(scenarios, velmaro, baseline, repeat, work);
   std::vector<Row> rows;
   Row batchRow;
   for (size_t i = 0; i < scenarios.size(); ++i) {
@@ -384,6 +423,7 @@ int main(int argc, char** argv) {
     else
       batchRow = scenarios[i].row;
   }
+  if (!baseline.empty()) PrintComparison(scenarios);
   std::error_code ignored;
   if (!std::getenv("VELMARO_BENCH_KEEP")) {
     for (size_t i = 0; i < sizes.size(); ++i) fs::remove(scenarios[i].inputs.front(), ignored);
@@ -401,7 +441,7 @@ int main(int argc, char** argv) {
   const Row* ten = find(10000);
   if (big) {
     const double ratio = big->seconds / big->floor;
-    std::printf("1,000,000 points: %.2f x the I/O floor (expected roughly 15 to 25)\n", ratio);
+    std::printf("1,000,000 points: %.2f x the I/O floor (expected roughly 12 to 20)\n", ratio);
     const double perPoint = static_cast<double>(big->maxRssKb) * 1024.0 / 1e6;
     std::printf("1,000,000 points: peak memory %.0f bytes per point\n", perPoint);
   }

@@ -4,8 +4,10 @@
 //   VELMARO_FAULT=CALL:N:ERROR velmaro ...
 //
 // fails the Nth call of CALL (open, write, fsync, close or rename) that
-// concerns a new output file (one whose name holds ".tmp-"), with ERROR
-// (EIO or ENOSPC). Every other call goes through unchanged.
+// concerns a new output file (one whose name holds ".tmp-", or one opened
+// without a name, O_TMPFILE), with ERROR (EIO or ENOSPC); giving an
+// unnamed file its name (linkat) counts as its rename. Every other call
+// goes through unchanged.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -61,7 +63,12 @@ Function Next(const char* name) {
 }
 
 int OpenWatched(const char* name, int dirfd, const char* path, int flags, mode_t mode) {
-  if (IsNewOutput(path) && Fails("open")) return -1;
+#ifdef O_TMPFILE
+  const bool output = IsNewOutput(path) || (flags & O_TMPFILE) == O_TMPFILE;
+#else
+  const bool output = IsNewOutput(path);
+#endif
+  if (output && Fails("open")) return -1;
   int fd;
   if (dirfd == AT_FDCWD && std::strcmp(name, "openat") != 0) {
     using Open = int (*)(const char*, int, ...);
@@ -70,8 +77,16 @@ int OpenWatched(const char* name, int dirfd, const char* path, int flags, mode_t
     using OpenAt = int (*)(int, const char*, int, ...);
     fd = Next<OpenAt>("openat")(dirfd, path, flags, mode);
   }
-  if (fd >= 0 && IsNewOutput(path)) Watched().insert(fd);
+  if (fd >= 0 && output) Watched().insert(fd);
   return fd;
+}
+
+// Whether open's third argument, the mode, is there.
+bool TakesMode(int flags) {
+#ifdef O_TMPFILE
+  if ((flags & O_TMPFILE) == O_TMPFILE) return true;
+#endif
+  return (flags & O_CREAT) != 0;
 }
 
 }  // namespace
@@ -81,7 +96,7 @@ extern "C" {
 int open(const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
-  const mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(args, int)) : 0;
+  const mode_t mode = TakesMode(flags) ? static_cast<mode_t>(va_arg(args, int)) : 0;
   va_end(args);
   return OpenWatched("open", AT_FDCWD, path, flags, mode);
 }
@@ -89,7 +104,7 @@ int open(const char* path, int flags, ...) {
 int open64(const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
-  const mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(args, int)) : 0;
+  const mode_t mode = TakesMode(flags) ? static_cast<mode_t>(va_arg(args, int)) : 0;
   va_end(args);
   return OpenWatched("open64", AT_FDCWD, path, flags, mode);
 }
@@ -97,7 +112,7 @@ int open64(const char* path, int flags, ...) {
 int openat(int dirfd, const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
-  const mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(args, int)) : 0;
+  const mode_t mode = TakesMode(flags) ? static_cast<mode_t>(va_arg(args, int)) : 0;
   va_end(args);
   return OpenWatched("openat", dirfd, path, flags, mode);
 }
@@ -127,6 +142,12 @@ int rename(const char* from, const char* to) {
   if (IsNewOutput(from) && Fails("rename")) return -1;
   using Rename = int (*)(const char*, const char*);
   return Next<Rename>("rename")(from, to);
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+  if (from && std::strncmp(from, "/proc/self/fd/", 14) == 0 && Fails("rename")) return -1;
+  using LinkAt = int (*)(int, const char*, int, const char*, int);
+  return Next<LinkAt>("linkat")(fromDir, from, toDir, to, flags);
 }
 
 }  // extern "C"
