@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "base/files.h"
 #include "tests/recording_window.h"
 #include "tests/test_support.h"
@@ -60,5 +64,31 @@ TEST(CAlignmentDeliverables, WorkbookErrorShowsTheLibrarysReason) {
   ASSERT_EQ(window.boxes.size(), 1u);
   EXPECT_EQ(window.boxes[0].text, "Excel 工作簿不能生成：没有存放临时文件的文件夹");
   EXPECT_FALSE(PathExists(dir.path() / "a.txt.xlsx"));
+}
+
+// The library writes its file by name in the temporary folder: a link
+// someone left there under a name the program might pick is not written
+// through, and nothing of the run stays behind.
+TEST(CAlignmentDeliverables, WorkbookScratchFileIsNotWrittenThroughALink) {
+  ScratchDir dir, temp;
+  RecordingWindow window;
+  CAlignment document(window);
+  ASSERT_TRUE(document.Load(dir.Write("a.txt", kInput)) && document.FitCurves() && document.BuildElements());
+  const std::filesystem::path victim = dir.Write("victim.txt", "keep me");
+  for (int serial = 1; serial <= 3; ++serial) {
+    const std::string name = "velmaro-" + std::to_string(getpid()) + "-" + std::to_string(serial) + ".xlsx";
+    std::filesystem::create_symlink(victim, temp.path() / name);
+  }
+  const char* saved = std::getenv("TMPDIR");
+  const std::string kept = saved ? saved : "";
+  setenv("TMPDIR", temp.path().c_str(), 1);
+  const bool written = document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20);
+  if (saved) setenv("TMPDIR", kept.c_str(), 1); else unsetenv("TMPDIR");
+  EXPECT_TRUE(written);
+  EXPECT_TRUE(window.boxes.empty());
+  EXPECT_EQ(ReadBytes(victim), "keep me");
+  int left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.path())) left += !entry.is_symlink();
+  EXPECT_EQ(left, 0);
 }
 #endif

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -109,19 +110,35 @@ lxw_error WriteSheet(lxw_workbook* book, const Formats& f, const Sheet& sheet, c
   return error.first;
 }
 
-// The scratch file's name: of this process and this call alone; empty when
-// the system has no folder for temporary files.
-std::filesystem::path ScratchPath() {
-  static unsigned serial = 0;
-#ifdef _WIN32
-  const long long process = _getpid();
-#else
-  const long long process = getpid();
-#endif
+// A folder of this call's own for the library's file, which the library
+// can only write by name: made new (on POSIX by mkdtemp, mode 0700), so
+// that no file or link of anyone else can stand where the library opens
+// its file. Empty when none can be made.
+std::filesystem::path ScratchFolder() {
   std::error_code error;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-  if (error || folder.empty()) return {};
-  return folder / ("velmaro-" + std::to_string(process) + "-" + std::to_string(++serial) + ".xlsx");
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+  if (error || temp.empty()) return {};
+#ifdef _WIN32
+  static unsigned serial = 0;
+  const std::string process = std::to_string(_getpid());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path folder = temp / ("velmaro-" + process + "-" + std::to_string(++serial));
+    // False, without an error, when something is there already.
+    if (std::filesystem::create_directory(folder, error)) return folder;
+    if (error) return {};
+  }
+  return {};
+#else
+  std::string name = (temp / "velmaro-XXXXXX").native();
+  if (!mkdtemp(name.data())) return {};
+  return name;
+#endif
+}
+
+// Removes the scratch folder and what the library left in it.
+void RemoveScratch(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace
@@ -157,10 +174,11 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
     for (const StationRow& row : *inputs.stations) stations.rows.push_back(StationTableCells(row));
   }
 
-  const std::filesystem::path scratch = ScratchPath();
-  if (scratch.empty()) return Failed("没有存放临时文件的文件夹");
+  const std::filesystem::path scratchFolder = ScratchFolder();
+  if (scratchFolder.empty()) return Failed("没有存放临时文件的文件夹");
+  const std::filesystem::path scratch = scratchFolder / "workbook.xlsx";
   const std::string scratchText = PathText(scratch);
-  const std::string folder = PathText(scratch.parent_path());
+  const std::string folder = PathText(scratchFolder);
   lxw_workbook_options options{LXW_FALSE, const_cast<char*>(folder.c_str()), LXW_FALSE};
   lxw_workbook* book = workbook_new_opt(scratchText.c_str(), &options);
   if (!book) return Failed(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
@@ -177,7 +195,7 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
 
   std::error_code ignored;
   if (error != LXW_NO_ERROR) {
-    std::filesystem::remove(scratch, ignored);
+    RemoveScratch(scratchFolder);
     return Failed(lxw_strerror(error));
   }
   std::ifstream in(scratch, std::ios::binary);
@@ -185,7 +203,7 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
   const auto size = std::filesystem::file_size(scratch, ignored);
   const bool read = in && !ignored && bytes.size() == size;
   in.close();
-  std::filesystem::remove(scratch, ignored);
+  RemoveScratch(scratchFolder);
   if (!read) return Failed("临时文件不能读回：" + scratchText);
   return std::nullopt;
 }
