@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: icon, name and version, the link to the product site and
 // a close button.
 #ifndef VELMARO_APP_ABOUT_DLG_H

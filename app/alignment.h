@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document of one generation run: the intersection-point table read from
 // the input file and the chain of alignment elements built from it, with the
 // operations of a run. Each operation that fails shows its one error box

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generation run: read the input, build the alignment, write the
 // outputs that are wanted and report them in one summary box.
 #ifndef VELMARO_APP_GENERATION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main dialog: the input file, the two outputs with their check boxes,
 // the further outputs with theirs and the station step, and the generate,
 // close and About buttons.

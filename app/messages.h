@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message catalogue and error reporting: the numbered texts, their
 // formatting, and the boxes through which the program speaks to the user.
 #ifndef VELMARO_APP_MESSAGES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the program's resources, linked into this test program from the
 // same .rc as velmaro.exe, and of the About box's message handling.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry point of velmaro.exe.
 #include <windows.h>
 #include <commctrl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reporting operations of the Windows program: texts from the string
 // table, the title of the main dialog, message boxes it owns, and the
 // design warnings of a run.

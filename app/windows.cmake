@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows program velmaro.exe (cross-built with mingw-w64), its
 # resources, the zip for Windows users, and its tests under Wine.
 

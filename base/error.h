@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What went wrong in an operation of the core, as a value handed up to the
 // caller, which turns it into the message the user sees.
 #ifndef VELMARO_BASE_ERROR_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and paths: the path as text, whether anything is at a path, the
 // input file read byte by byte, and an output file that replaces its target
 // whole or not at all.

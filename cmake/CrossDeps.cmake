@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Header-only dependencies for the cross build. CGAL and Boost come from
 # Debian's headers, but /usr/include itself must not be on the cross
 # compiler's path (glibc's headers would be found before mingw's). A folder

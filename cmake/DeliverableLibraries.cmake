@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The libraries of the deliverables: dxflib writes the CAD drawing,
 # libxlsxwriter (with zlib) the Excel workbook. On Linux they are Debian's
 # packages (libdxflib-dev, libxlsxwriter-dev); the Windows build links the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "console/console_window.h"
 
 std::string CConsoleWindow::GetTitle() const { return "Velmaro"; }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window of the console program: boxes become lines on the
 // terminal, led by the program's name.
 #ifndef VELMARO_CONSOLE_CONSOLE_WINDOW_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmaro: the command-line build, on Linux and as velmaro-cli.exe on
 // Windows. One generation run per input file.
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clothoid (Euler spiral) of a transition curve, evaluated exactly in
 // its own frame: the origin at the straight end, x along the tangent there,
 // y toward the side to which the spiral turns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alignment elements: straight lines and circular curves whose spirals
 // are carried by the curve, and the measures the writers take from them.
 #ifndef VELMARO_GEOMETRY_ELEMENTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Placing the curve centre at every intersection point.
 #ifndef VELMARO_GEOMETRY_FITTING_H
 #define VELMARO_GEOMETRY_FITTING_H

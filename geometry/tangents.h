@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chain of common tangents between consecutive curves.
 #ifndef VELMARO_GEOMETRY_TANGENTS_H
 #define VELMARO_GEOMETRY_TANGENTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A modal dialog from a dialog resource, whose messages go to one
 // procedure of the derived class.
 #ifndef VELMARO_KIT_DIALOG_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform's open-file dialog.
 #ifndef VELMARO_KIT_FILE_DIALOG_H
 #define VELMARO_KIT_FILE_DIALOG_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A static control turned into a link: an underlined label in the link
 // colour, a tooltip with the address, its own cursor, and a click that
 // opens the address with the shell and marks the link visited.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application module: the program's instance, from which every
 // resource (dialogs, strings, icons, cursors) is loaded.
 #ifndef VELMARO_KIT_MODULE_H

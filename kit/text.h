@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion between the program's UTF-8 text and the UTF-16 text of the
 // Windows API.
 #ifndef VELMARO_KIT_TEXT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers over a window handle.
 #ifndef VELMARO_KIT_WINDOW_H
 #define VELMARO_KIT_WINDOW_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Geometry types shared by the whole core: the planar Cartesian kernel over
 // double, and the program-wide constant pi.
 #ifndef VELMARO_MODEL_KERNEL_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the intersection-point file: the keyword table, the blank-line
 // test, the parse of one data line and the reading of a whole file.
 #ifndef VELMARO_MODEL_READER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records of an alignment: the intersection points read from the input
 // file, and the base class of the elements built from them.
 #ifndef VELMARO_MODEL_RECORDS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text formatting for the output files and the message texts. Every
 // conversion gives exactly the bytes of the C library's printf, without
 // depending on a locale or on the platform's C runtime: the digits come

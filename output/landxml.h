@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alignment as a LandXML 1.2 document: one Alignment whose CoordGeom
 // holds a Line for every straight, a Spiral for every transition spiral and
 // a Curve for every circular arc, in the order of travel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An output file: the text is buffered with every line feed turned into
 // CR LF, so the bytes are the same on every platform, and the file replaces
 // the one at its path whole or not at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two exchange formats of the element chain: the axes file and the
 // Geopak exchange file.
 #ifndef VELMARO_OUTPUT_WRITERS_H

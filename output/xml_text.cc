@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/xml_text.h"
 
 // An ill-formed sequence counts as far as its longest well-formed

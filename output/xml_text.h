@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text in XML files: UTF-8 decoding and the escaping of a text for an
 // attribute value or character data, shared by the LandXML and SVG writers.
 #ifndef VELMARO_OUTPUT_XML_TEXT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small writer of XML text, shared by LandXML and the plan drawing: start
 // and end tags with their attributes, escaped character data, and numbers
 // in fixed point through output/format. Children are indented by a fixed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The centre line of the plan as a path in survey coordinates: straight
 // steps and circular arcs of at most a quarter turn; the spirals are
 // straight steps along the exact clothoid. Also the straights through the

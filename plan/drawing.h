@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alignment as a CAD drawing (DXF, release 2000) in world coordinates:
 // x easting, y northing, one drawing unit a metre, so that the drawing lies
 // on a map of the same survey grid. Layers:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The curve element table on the sheet: a caption, and a row per
 // intersection point under a header row. Rows that do not fit one column
 // of the given height are drawn smaller, then in further blocks side by

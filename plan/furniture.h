@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sheet's furniture around the drawing: the north arrow, the scale
 // bar, the title block, and where the curve element table goes.
 #ifndef VELMARO_PLAN_FURNITURE_H

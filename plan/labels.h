@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Label placement: the boxes of the texts, the pieces of the centre line
 // and the leaders are kept, and a new text goes where it meets no other
 // text, its leader crosses no other, and it meets fewest pieces of line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the plan marks along the line: the intersection points with their
 // names, the main points of every curve, kilometre posts and 100 m ticks.
 // The marks are written at once; the texts across the line are handed back

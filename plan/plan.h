@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plan drawing of an alignment (线路平面图) as one SVG file: the centre
 // line with its straights, circular arcs and transition spirals, the
 // straight tangents through the intersection points, the main points of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a plan back for the tests: the drawing parsed with libxml2 into
 // its elements, the centre line's path, the boxes of its texts, the checks
 // of a sound sheet, and the alignments the tests draw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sheet the plan is drawn on, the map from survey to paper
 // coordinates, and the scales: the series the automatic scale is chosen
 // from, the test whether a line fits, and the scale's text.

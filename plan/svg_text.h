@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SVG text of the plan: its elements written through the XML writer
 // with paper numbers of three decimals, and how wide a text is drawn.
 #ifndef VELMARO_PLAN_SVG_TEXT_H

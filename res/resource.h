@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resource numbers of velmaro.exe, shared by the .rc and the C++ code.
 // One band per kind: dialogs IDD_, controls IDC_, strings IDS_, icons IDI_.
 #ifndef VELMARO_RES_RESOURCE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cells of the two tables, as every file that carries them reads them:
 // the CSV files and the workbook. A number is shown with three decimals;
 // station texts, angles, names and remarks are text; a field that does not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The element chain read against the records it was built from: which
 // line runs between which records, which record has a curve, and the
 // stations of every element, advancing exactly as the axes writer advances

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of the two CSV files: UTF-8 with a byte-order mark, CR LF line
 // ends, one header row, the cells of tables/cells.h.
 #ifndef VELMARO_TABLES_CSV_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The curve element table (曲线要素表): one row per input point with its
 // deflection, radius, spirals, tangent lengths, curve lengths, external
 // distance, the stations of its main points and the design warnings, made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station coordinate table (逐桩坐标表): position and direction of
 // travel at every station interval and at every main point, with the
 // transition spirals on the exact clothoid. The rows are handed on one by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two tables in one Excel workbook for people to read and print: the
 // sheets 曲线要素表 and 逐桩坐标表, each with a title row (the table's name,
 // the input file's name, 单位：m) above the header row and the rows of its

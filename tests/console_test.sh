@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end tests of the console program: exit statuses, the texts on
 # standard output and standard error, and which files are written, failed or
 # left alone.

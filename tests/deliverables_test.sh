@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The drawing and the workbook of an example, read back by independent
 # readers (ezdxf and GDAL's ogrinfo, openpyxl) and compared byte for byte
 # with the golden files checked by hand, all under SOURCE_DATE_EPOCH.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixtures of the tests from the geometry layer up: the records of an
 // intersection-point text as the reader gives them, an alignment built
 // from them as the generation run builds it, one worked curve, and the

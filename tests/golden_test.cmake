@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs velmaro on a copy of one intersection-point file and compares both
 # outputs byte for byte with the expected files that stand beside the input
 # (INPUT.axes and INPUT.geo), or in the folder EXPECTED when it is given.

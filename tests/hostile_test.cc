@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile and broken input files: each must end in the one message the
 // rules give, with its line number, quickly, and without touching the
 // outputs that exist already.

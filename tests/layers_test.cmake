@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that every source file includes headers of its own layer and of the
 # layers below it only. Run with -DSOURCE=<the project's root>.
 set(order base model geometry output tables plan app)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the plan of an example and renders it to PNG with rsvg-convert:
 # the renderer must take it without a complaint and give a picture of the
 # sheet's size, with nothing drawn outside the frame (a text that leaves

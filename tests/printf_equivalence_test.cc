@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed-point conversions take an integer path for most doubles; it
 // must give exactly what the C library's printf gives, for every bit
 // pattern, precision, width and flag, ties and negative zero included.

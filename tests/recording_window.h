@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main window for the tests of the app layer: it records its boxes and
 // answers questions with `answer`.
 #ifndef VELMARO_TESTS_RECORDING_WINDOW_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An intersection-point record for the tests, as the reader or the fitting
 // leaves it.
 #ifndef VELMARO_TESTS_RECORDS_FIXTURE_H

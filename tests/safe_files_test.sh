@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The console program's outputs under faults and limits: each output is
 # replaced whole or not at all, every failure is reported, and no limit
 # ends the program without a word.

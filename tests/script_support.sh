@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the shell tests of the console program, sourced after they set
 # $work (a scratch folder, emptied here) and $group.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared fixtures of the unit tests of every layer: a scratch folder,
 // writing a file and reading one whole, and the check of an error value. tests/fixtures.h adds the records
 // and alignments for the layers from geometry up.

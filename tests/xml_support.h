@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the program's XML files back in tests, with libxml2, and the
 // fixed-point numbers they are written with.
 #ifndef VELMARO_TESTS_XML_SUPPORT_H

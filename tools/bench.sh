@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the console program's speed and memory against the I/O floor:
 # one valid alignment with spirals of 1,000 to 1,000,000 intersection points,
 # and a batch of 10,000 alignments of 15 points in one invocation. Prints a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds the two libraries of the deliverables, dxflib (the DXF
 # drawing) and libxlsxwriter (the Excel workbook), for 64-bit Windows with
 # mingw-w64, from Debian's own source packages. The sources come through an

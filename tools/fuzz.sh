@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer harness (preset "fuzz") and runs it over the whole
 # generation run: first once over every seed and every earlier finding,
 # then for SECONDS seconds (default 60) of new inputs. Further arguments go

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that Velmaro needs, only when one of them is
 # missing. "install-deps.sh console" installs what the console build and its
 # run on the example need; with no argument, everything the tests need too.

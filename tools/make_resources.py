@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Makes the generated resources of velmaro.exe.
 
   make_resources.py icon OUT.ico      the program icon: 16, 32 and 64 pixels, 32 bpp

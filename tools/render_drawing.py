@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Renders a DXF drawing to a PNG with ezdxf's drawing add-on (matplotlib),
 as docs/drawing.png shows the example's.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the console program and converts the
 # given intersection-point files; with no argument, a copy of the bundled
 # example in the build folder.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds every configuration and runs every test:
 # the Linux build, the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a bounded fuzzing run, and the Windows build

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command inside a private Wine session: a virtual X server (Xvfb)
 # of its own, a Wine prefix in the build tree set up for Chinese text, and
 # a running wineserver. Everything it started is stopped again afterwards,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmaro_bench: measures the console program against the I/O floor.
 //
 //   velmaro_bench VELMARO WORKDIR [--sizes N,N,...] [--batch FILES] [--repeat R]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs two builds of the console program over the examples, the golden
 # inputs and the fuzzing seeds, with every output asked for, and compares
 # what each wrote: every output file byte for byte, the summary, standard

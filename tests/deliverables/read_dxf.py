@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads a drawing back with ezdxf and GDAL's ogrinfo and checks it against
 the elements of the same run (its LandXML file) and its curve and station
 tables (its CSV files).

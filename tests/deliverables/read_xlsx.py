@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads a workbook back with openpyxl and checks it against the CSV files
 of the same run.
 

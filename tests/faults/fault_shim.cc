@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A library for LD_PRELOAD that makes one call on the program's new output
 // files fail, to test that every failure is reported and loses nothing.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer harness: arbitrary bytes as the input file, through the whole
 // generation run, with the run's rules checked after every input.
 #include <unistd.h>

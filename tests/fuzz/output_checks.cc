@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/fuzz/output_checks.h"
 
 #include <libxml/xmlschemas.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks of the bytes of the outputs engineers hand on (the two CSV tables,
 // LandXML and the SVG plan), shared by the fuzzing harness and the replay
 // test. Each returns "" or a description of the first fault it found.

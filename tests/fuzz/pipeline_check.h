@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One generation run over arbitrary bytes as the input file, with the rules
 // every run must keep checked on what it showed and wrote. Shared by the
 // fuzzing harness and the unit test that replays its findings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays the fuzzing seeds and every input the fuzzer ever broke a rule
 // with through the same checks the harness makes.
 #include <gtest/gtest.h>

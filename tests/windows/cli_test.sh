@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # velmaro-cli.exe under Wine against the Linux console build: for every
 # example, and for the main example under a Chinese name, the same exit
 # status, the same texts on standard output and standard error, and the

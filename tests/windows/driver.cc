@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end-to-end driver's entry point: GoogleTest's options, then its own
 // (see driver_test.cc).
 #include <gtest/gtest.h>

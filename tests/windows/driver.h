@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The harness of the end-to-end tests of velmaro.exe under Wine: the
 // program started and found, its controls and boxes read and worked as a
 // user would, the files compared, velmaro-cli.exe run for comparison.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end tests of velmaro.exe under Wine: each test starts the program
 // and works it through its windows as a user would (buttons clicked, keys
 // pressed, the real open-file dialog filled in), then asserts on what the

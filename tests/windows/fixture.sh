@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Files for the end-to-end tests of velmaro.exe.
 #
 #   fixture.sh prepare WORK CONSOLE EXAMPLES

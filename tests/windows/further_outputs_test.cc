@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end tests of the further outputs in velmaro.exe's dialog under
 // Wine: their boxes and the station step driven as a user would, and what
 // a run writes and shows compared with velmaro-cli.exe on the same input

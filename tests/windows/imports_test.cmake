@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # velmaro.exe is linked statically: it may import only DLLs that Windows
 # itself ships, and it is a GUI program.
 #   cmake -DOBJDUMP=<objdump> -DEXE=<velmaro.exe> -P imports_test.cmake

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Saves a PNG of part of the X screen: screenshot.sh OUT.png WxH+X+Y
 # The end-to-end driver runs it from Wine; the picture appears under its
 # final name only once it is complete.

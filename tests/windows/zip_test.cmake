@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the zip for Windows users with CPack and checks what it holds.
 #   cmake -DBUILD=<build dir> -DEXAMPLES=<examples dir> -P zip_test.cmake
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} --config ${BUILD}/CPackConfig.cmake
