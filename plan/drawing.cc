@@ -58,15 +58,6 @@ class CTextWriter : public DL_WriterA {
   std::string& out;
 };
 
-struct Xy {
-  double x, y;
-};
-
-Xy At(const Point_2& p) { return {p.x(), p.y()}; }
-Xy operator+(Xy a, Xy b) { return {a.x + b.x, a.y + b.y}; }
-Xy operator*(double s, Xy a) { return {s * a.x, s * a.y}; }
-Xy Direction(double angle) { return {std::cos(angle), std::sin(angle)}; }
-
 // Angles in degrees within [0, 360).
 double Degrees(double radians) {
   double d = std::fmod(radians * (180 / pi), 360.0);
@@ -81,38 +72,38 @@ class CEntities {
  public:
   CEntities(DL_Dxf& dxf, CTextWriter& writer) : dxf(dxf), writer(writer) {}
 
-  void Line(Layer layer, Xy a, Xy b) {
-    dxf.writeLine(writer, DL_LineData(a.x, a.y, 0, b.x, b.y, 0), Attributes(layer));
+  void Line(Layer layer, Point_2 a, Point_2 b) {
+    dxf.writeLine(writer, DL_LineData(a.x(), a.y(), 0, b.x(), b.y(), 0), Attributes(layer));
   }
-  void Polyline(Layer layer, const std::vector<Xy>& points) {
+  void Polyline(Layer layer, const std::vector<Point_2>& points) {
     dxf.writePolyline(writer, DL_PolylineData(static_cast<int>(points.size()), 0, 0, 0),
                       Attributes(layer));
-    for (const Xy& p : points) dxf.writeVertex(writer, DL_VertexData(p.x, p.y, 0, 0));
+    for (const Point_2& p : points) dxf.writeVertex(writer, DL_VertexData(p.x(), p.y(), 0, 0));
     dxf.writePolylineEnd(writer);
   }
   // Counterclockwise from the first angle to the second (radians).
-  void Arc(Layer layer, Xy centre, double radius, double from, double to) {
-    dxf.writeArc(writer, DL_ArcData(centre.x, centre.y, 0, radius, Degrees(from), Degrees(to)),
+  void Arc(Layer layer, Point_2 centre, double radius, double from, double to) {
+    dxf.writeArc(writer, DL_ArcData(centre.x(), centre.y(), 0, radius, Degrees(from), Degrees(to)),
                  Attributes(layer));
   }
-  void Circle(Layer layer, Xy centre, double radius) {
-    dxf.writeCircle(writer, DL_CircleData(centre.x, centre.y, 0, radius), Attributes(layer));
+  void Circle(Layer layer, Point_2 centre, double radius) {
+    dxf.writeCircle(writer, DL_CircleData(centre.x(), centre.y(), 0, radius), Attributes(layer));
   }
   // Text at p in the direction angle (radians), aligned by hJustification
   // (0 left, 1 centre, 2 right) and vertically in the middle.
-  void Text(Layer layer, Xy p, double height, double angle, int hJustification,
+  void Text(Layer layer, Point_2 p, double height, double angle, int hJustification,
             const std::string& text) {
     dxf.writeText(writer,
-                  DL_TextData(p.x, p.y, 0, p.x, p.y, 0, height, 1, 0, hJustification, 2, text,
+                  DL_TextData(p.x(), p.y(), 0, p.x(), p.y(), 0, height, 1, 0, hJustification, 2, text,
                               "CJK", angle),
                   Attributes(layer));
   }
   // Text that starts just beyond from along the unit direction out and
   // reads from left to right: turned half round where it would stand on
   // its head, and then ending there instead.
-  void TextAcross(Layer layer, Xy from, Xy out, double height, const std::string& text) {
-    const double angle = std::atan2(out.y, out.x);
-    if (out.x < -1e-9) {
+  void TextAcross(Layer layer, Point_2 from, Vector_2 out, double height, const std::string& text) {
+    const double angle = std::atan2(out.y(), out.x());
+    if (out.x() < -1e-9) {
       Text(layer, from, height, angle + pi, 2, text);
     } else {
       Text(layer, from, height, angle, 0, text);
@@ -143,17 +134,17 @@ void DrawSpiral(CEntities& out, const CUnitCurve& curve, bool entry) {
   const double length = entry ? curve.lengthIn : curve.lengthOut;
   if (!HasSpiral(curve.Radius(), length)) return;
   const int n = SpiralPieces(curve.Radius(), length);
-  std::vector<Xy> points;
+  std::vector<Point_2> points;
   for (int j = 0; j <= n; ++j) {
-    points.push_back(entry ? At(curve.OnEntrySpiral(length * j / n).point)
-                           : At(curve.OnExitSpiral(length * (n - j) / n).point));
+    points.push_back(entry ? (curve.OnEntrySpiral(length * j / n).point)
+                           : (curve.OnExitSpiral(length * (n - j) / n).point));
   }
   out.Polyline(Centre, points);
 }
 
 void DrawArc(CEntities& out, const CUnitCurve& curve) {
   if (curve.GetArcLength() <= kShortest) return;
-  const Xy centre = At(curve.center());
+  const Point_2 centre = (curve.center());
   if (curve.Sense() > 0) {
     out.Arc(Centre, centre, curve.Radius(), curve.angleIn, curve.angleOut);
   } else {
@@ -171,14 +162,14 @@ void DrawCentreLine(CEntities& out, const AlignmentChain& chain) {
       DrawSpiral(out, *chain.curves[k].curve, false);
     }
     const CUnitLine& line = *chain.lines[k];
-    if (line.squared_length() > kShortest * kShortest) out.Line(Centre, At(line.source()), At(line.target()));
+    if (line.squared_length() > kShortest * kShortest) out.Line(Centre, (line.source()), (line.target()));
   }
 }
 
-std::vector<Xy> TangentPoints(const CurveTable& table) {
-  std::vector<Xy> points;
+std::vector<Point_2> TangentPoints(const CurveTable& table) {
+  std::vector<Point_2> points;
   for (const CurveRow& row : table.rows) {
-    if (row.point) points.push_back(At(*row.point));
+    if (row.point) points.push_back((*row.point));
   }
   return points;
 }
@@ -195,11 +186,11 @@ void DrawIntersections(CEntities& out, const CurveTable& table) {
   }();
   for (size_t i = 1; i + 1 < rows.size(); ++i) {
     if (rows[i]->role != RowRole::Curve && rows[i]->role != RowRole::Corner) continue;
-    const Xy p = At(*rows[i]->point), a = At(*rows[i - 1]->point), b = At(*rows[i + 1]->point);
-    const double in = std::atan2(p.y - a.y, p.x - a.x), outAngle = std::atan2(b.y - p.y, b.x - p.x);
-    Xy away = Direction(in) + (-1.0) * Direction(outAngle);
-    const double length = std::hypot(away.x, away.y);
-    away = length > 1e-6 ? (1 / length) * away : Direction(in - pi / 2);
+    const Point_2 p = (*rows[i]->point), a = (*rows[i - 1]->point), b = (*rows[i + 1]->point);
+    const double in = std::atan2(p.y() - a.y(), p.x() - a.x()), outAngle = std::atan2(b.y() - p.y(), b.x() - p.x());
+    Vector_2 away = Unit(in) + (-1.0) * Unit(outAngle);
+    const double length = std::hypot(away.x(), away.y());
+    away = length > 1e-6 ? (1 / length) * away : Unit(in - pi / 2);
     out.Circle(Intersection, p, 0.5 * kLabelHeight);
     out.Text(Intersection, p + (2 * kLabelHeight) * away, kLabelHeight, 0, 1, rows[i]->name);
   }
@@ -208,30 +199,30 @@ void DrawIntersections(CEntities& out, const CurveTable& table) {
 struct MainPointMark {
   const char* name;
   double station;
-  Xy point;
-  Xy inside;  // unit direction from the line toward the curve's inside
+  Point_2 point;
+  Vector_2 inside;  // unit direction from the line toward the curve's inside
 };
 
 std::vector<MainPointMark> MainPoints(const CUnitCurve& curve, const MainStations& s) {
   const double o = curve.Sense();
-  const Xy centre = At(curve.center());
+  const Point_2 centre = (curve.center());
   auto onArc = [&](const char* name, double station, double angle) {
-    const Xy p = centre + curve.Radius() * Direction(angle);
-    return MainPointMark{name, station, p, Direction(angle + pi)};
+    const Point_2 p = centre + curve.Radius() * Unit(angle);
+    return MainPointMark{name, station, p, Unit(angle + pi)};
   };
   std::vector<MainPointMark> marks;
   const bool entry = HasSpiral(curve.Radius(), curve.lengthIn);
   const bool exit = HasSpiral(curve.Radius(), curve.lengthOut);
   if (entry) {
-    marks.push_back({"ZH", s.zh, At(curve.GetEntrySpiralStart()),
-                     Direction(curve.GetEntrySpiralStartAngle() + o * pi / 2)});
+    marks.push_back({"ZH", s.zh, (curve.GetEntrySpiralStart()),
+                     Unit(curve.GetEntrySpiralStartAngle() + o * pi / 2)});
   }
   marks.push_back(onArc(entry ? "HY" : "ZY", s.hy, curve.angleIn));
   marks.push_back(onArc("QZ", s.qz, curve.angleIn + curve.GetArcAngle() / 2));
   marks.push_back(onArc(exit ? "YH" : "YZ", s.yh, curve.angleOut));
   if (exit) {
-    marks.push_back({"HZ", s.hz, At(curve.GetExitSpiralEnd()),
-                     Direction(curve.GetExitSpiralEndAngle() + o * pi / 2)});
+    marks.push_back({"HZ", s.hz, (curve.GetExitSpiralEnd()),
+                     Unit(curve.GetExitSpiralEndAngle() + o * pi / 2)});
   }
   return marks;
 }
@@ -253,7 +244,8 @@ void DrawChainage(CEntities& out, const CurveTable& table) {
   for (const StationRow& row : BuildStationTable(table, 100)) {
     const double hundreds = std::round(row.station / 100);
     if (hundreds < 1 || std::fabs(row.station - hundreds * 100) > kCoincidence) continue;
-    const Xy p = At(row.point), right{std::cos(row.azimuth), -std::sin(row.azimuth)};
+    const Point_2 p = row.point;
+    const Vector_2 right(std::cos(row.azimuth), -std::sin(row.azimuth));
     const auto number = static_cast<long long>(hundreds);
     const double half = number % 10 == 0 ? kPostHeight : 0.5 * kLabelHeight;
     out.Line(Chainage, p + (-half) * right, p + half * right);
@@ -264,7 +256,7 @@ void DrawChainage(CEntities& out, const CurveTable& table) {
   }
 }
 
-void WriteHeader(DL_Dxf& dxf, CTextWriter& w, std::int64_t timeStamp, Xy low, Xy high) {
+void WriteHeader(DL_Dxf& dxf, CTextWriter& w, std::int64_t timeStamp, Point_2 low, Point_2 high) {
   dxf.writeHeader(w);
   w.dxfString(9, "$DWGCODEPAGE");
   w.dxfString(3, "ANSI_936");
@@ -279,9 +271,9 @@ void WriteHeader(DL_Dxf& dxf, CTextWriter& w, std::int64_t timeStamp, Xy low, Xy
     w.dxfReal(40, date);
   }
   w.dxfString(9, "$EXTMIN");
-  w.coord(10, low.x, low.y, 0);
+  w.coord(10, low.x(), low.y(), 0);
   w.dxfString(9, "$EXTMAX");
-  w.coord(10, high.x, high.y, 0);
+  w.coord(10, high.x(), high.y(), 0);
   w.sectionEnd();
 }
 
@@ -311,7 +303,7 @@ void WriteCjkStyle(CTextWriter& w) {
 // The viewport table with the one view *Active, which a CAD program opens
 // with: the whole alignment, where dxflib's own shows a sheet at the
 // origin, kilometres away from any survey coordinate.
-void WriteViewport(CTextWriter& w, Xy low, Xy high) {
+void WriteViewport(CTextWriter& w, Point_2 low, Point_2 high) {
   w.dxfString(0, "TABLE");
   w.dxfString(2, "VPORT");
   w.dxfHex(5, 0x8);
@@ -323,11 +315,11 @@ void WriteViewport(CTextWriter& w, Xy low, Xy high) {
   w.dxfString(100, "AcDbViewportTableRecord");
   w.dxfString(2, "*Active");
   w.dxfInt(70, 0);
-  const double width = high.x - low.x, height = high.y - low.y;
+  const double width = high.x() - low.x(), height = high.y() - low.y();
   const double aspect = 1.5;  // width to height of the window
   const std::pair<int, double> reals[] = {
       {10, 0}, {20, 0}, {11, 1}, {21, 1},                                                  // the whole screen
-      {12, (low.x + high.x) / 2}, {22, (low.y + high.y) / 2},                              // view centre
+      {12, (low.x() + high.x()) / 2}, {22, (low.y() + high.y()) / 2},                              // view centre
       {13, 0}, {23, 0}, {14, 10}, {24, 10}, {15, 10}, {25, 10},                            // snap, grid
       {16, 0}, {26, 0}, {36, 1}, {17, 0}, {27, 0}, {37, 0},                                // looking down
       {40, std::max(height, width / aspect)}, {41, aspect}, {42, 50}, {43, 0}, {44, 0},  // height, lens
@@ -345,7 +337,7 @@ void WriteViewport(CTextWriter& w, Xy low, Xy high) {
   w.dxfString(0, "ENDTAB");
 }
 
-void WriteTables(DL_Dxf& dxf, CTextWriter& w, Xy low, Xy high) {
+void WriteTables(DL_Dxf& dxf, CTextWriter& w, Point_2 low, Point_2 high) {
   w.sectionTables();
   WriteViewport(w, low, high);
   w.tableLinetypes(3);
@@ -388,22 +380,22 @@ Error Failed(std::string reason) { return Error{Message::DrawingFailed, 0, 0, {}
 DrawingResult DrawingDxf(const CurveTable& table, std::int64_t timeStamp) {
   if (table.chain.lines.empty()) return {{}, Error{Message::NoElements, 0, 0, {}, {}}};
   if (table.error) return {{}, Failed("线元与交点数据不符")};
-  const std::vector<Xy> tangents = TangentPoints(table);
-  Xy low{HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL};
-  auto extend = [&](Xy p) {
-    low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-    high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+  const std::vector<Point_2> tangents = TangentPoints(table);
+  Point_2 low(HUGE_VAL, HUGE_VAL), high(-HUGE_VAL, -HUGE_VAL);
+  auto extend = [&](Point_2 p) {
+    low = Point_2(std::min(low.x(), p.x()), std::min(low.y(), p.y()));
+    high = Point_2(std::max(high.x(), p.x()), std::max(high.y(), p.y()));
   };
-  for (const Xy& p : tangents) extend(p);
+  for (const Point_2& p : tangents) extend(p);
   for (const CUnitLine* line : table.chain.lines) {
-    extend(At(line->source()));
-    extend(At(line->target()));
+    extend((line->source()));
+    extend((line->target()));
   }
-  if (!std::isfinite(low.x + low.y + high.x + high.y)) return {{}, Failed("线路坐标不是有限数值")};
+  if (!std::isfinite(low.x() + low.y() + high.x() + high.y())) return {{}, Failed("线路坐标不是有限数值")};
   // Beyond any railway: its 100 m ticks alone would not fit in memory.
   if (!(table.length <= kLongestDrawing)) return {{}, Failed("线路长于10000 km")};
   // Room for the labels beyond the line.
-  const Xy margin{10 * kLabelHeight, 10 * kLabelHeight};
+  const Vector_2 margin(10 * kLabelHeight, 10 * kLabelHeight);
   low = low + (-1.0) * margin;
   high = high + margin;
 
