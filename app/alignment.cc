@@ -12,7 +12,9 @@
 #include "output/landxml.h"
 #include "plan/drawing.h"
 #include "plan/plan.h"
-#include "tables/tables.h"
+#include "tables/csv.h"
+#include "tables/curve_table.h"
+#include "tables/station_table.h"
 #include "tables/workbook.h"
 
 namespace {

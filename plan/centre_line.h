@@ -11,7 +11,7 @@
 #include "model/kernel.h"
 #include "plan/sheet.h"
 #include "plan/svg_text.h"
-#include "tables/tables.h"
+#include "tables/curve_table.h"
 
 // The curves of the table in order of travel, each with its row.
 struct PlanCurve {

@@ -10,7 +10,8 @@
 
 #include "geometry/elements.h"
 #include "output/format.h"
-#include "tables/tables.h"
+#include "tables/curve_table.h"
+#include "tables/station_table.h"
 
 namespace {
 

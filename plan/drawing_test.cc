@@ -12,7 +12,7 @@
 
 #include "geometry/elements.h"
 #include "output/format.h"
-#include "tables/tables.h"
+#include "tables/curve_table.h"
 #include "tests/fixtures.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "model/kernel.h"
 #include "plan/svg_text.h"
-#include "tables/tables.h"
+#include "tables/curve_table.h"
 
 struct TableLayout {
   std::vector<std::string> header;

@@ -7,6 +7,7 @@
 
 #include "geometry/elements.h"
 #include "output/format.h"
+#include "tables/station_table.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "plan/labels.h"
 #include "plan/sheet.h"
 #include "plan/svg_text.h"
-#include "tables/tables.h"
+#include "tables/curve_table.h"
 
 struct PlanView {
   const CurveTable& table;

@@ -15,7 +15,7 @@
 
 #include "base/error.h"
 #include "plan/sheet.h"
-#include "tables/tables.h"
+#include "tables/curve_table.h"
 
 struct PlanOptions {
   // Shown in the title block and the document's title; any bytes (text that

@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "geometry/elements.h"
-#include "tables/tables.h"
+#include "output/format.h"
+#include "tables/curve_table.h"
+#include "tables/station_table.h"
 #include "tests/fixtures.h"
 #include "tests/xml_support.h"
 

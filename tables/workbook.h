@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "tables/tables.h"
+#include "tables/curve_table.h"
+#include "tables/station_table.h"
 
 struct WorkbookInputs {
   const CurveTable* curves = nullptr;
