@@ -82,16 +82,6 @@ const CurveTable& CAlignment::Table() {
   return *table;
 }
 
-namespace {
-
-// The Write operations run inside Output, which handles memory running out.
-template <typename Writer>
-bool Written(Writer writer) {
-  return writer();
-}
-
-}  // namespace
-
 bool CAlignment::Output(const std::filesystem::path& path, const std::function<bool()>& write) {
   writing = ShownPath(path);
   // Made while there is memory to make it.
@@ -117,12 +107,12 @@ void CAlignment::ReportWarnings() {
   }
 }
 
+// The Write operations of the outputs engineers hand on run inside Output,
+// which handles memory running out.
 bool CAlignment::WriteCurves(const std::filesystem::path& path) {
-  return Written([&] {
-    const CurveTable& rows = Table();
-    if (rows.error) return Failed(*rows.error);
-    return WriteBytes(path, CurvesCsv(rows));
-  });
+  const CurveTable& rows = Table();
+  if (rows.error) return Failed(*rows.error);
+  return WriteBytes(path, CurvesCsv(rows));
 }
 
 // The rows go to the file as they are computed, 64 KiB at a time, so that
@@ -130,56 +120,46 @@ bool CAlignment::WriteCurves(const std::filesystem::path& path) {
 // on the way leaves the replacement unfinished: its destructor removes the
 // new file and the old one stays.
 bool CAlignment::WriteStations(const std::filesystem::path& path, double step) {
-  return Written([&] {
-    const CurveTable& rows = Table();
-    if (rows.error) return Failed(*rows.error);
-    CReplacement file;
-    if (!file.Begin(path)) return false;
-    const bool written = StreamStationsCsv(rows, step, std::size_t(1) << 16, [&](std::string_view bytes) {
-      return file.Write(bytes.data(), bytes.size());
-    });
-    return written && file.Commit();
+  const CurveTable& rows = Table();
+  if (rows.error) return Failed(*rows.error);
+  CReplacement file;
+  if (!file.Begin(path)) return false;
+  const bool written = StreamStationsCsv(rows, step, std::size_t(1) << 16, [&](std::string_view bytes) {
+    return file.Write(bytes.data(), bytes.size());
   });
+  return written && file.Commit();
 }
 
 bool CAlignment::WriteLandXml(const std::filesystem::path& path) const {
-  return Written([&] {
-    if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
-    const LandXmlHeader header{PathText(loadedFrom.filename()), LandXmlTimeStamp(), VELMARO_VERSION};
-    return WriteText(path, LandXmlText(header, elements));
-  });
+  if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
+  const LandXmlHeader header{PathText(loadedFrom.filename()), LandXmlTimeStamp(), VELMARO_VERSION};
+  return WriteText(path, LandXmlText(header, elements));
 }
 
 bool CAlignment::WriteWorkbook(const std::filesystem::path& path, double step) {
-  return Written([&] {
-    if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
-    const CurveTable& curves = Table();
-    if (curves.error) return Failed(*curves.error);
-    const std::vector<StationRow> stations = BuildStationTable(curves, step);
-    const WorkbookInputs inputs{&curves, &stations, PathText(loadedFrom.filename()), LandXmlTimeStamp()};
-    std::string bytes;
-    if (std::optional<Error> error = WorkbookBytes(inputs, bytes)) return Failed(*error);
-    return WriteBytes(path, bytes);
-  });
+  if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
+  const CurveTable& curves = Table();
+  if (curves.error) return Failed(*curves.error);
+  const std::vector<StationRow> stations = BuildStationTable(curves, step);
+  const WorkbookInputs inputs{&curves, &stations, PathText(loadedFrom.filename()), LandXmlTimeStamp()};
+  std::string bytes;
+  if (std::optional<Error> error = WorkbookBytes(inputs, bytes)) return Failed(*error);
+  return WriteBytes(path, bytes);
 }
 
 bool CAlignment::WriteDrawing(const std::filesystem::path& path) {
-  return Written([&] {
-    if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
-    DrawingResult drawing = DrawingDxf(Table(), LandXmlTimeStamp());
-    if (drawing.error) return Failed(*drawing.error);
-    return WriteText(path, drawing.dxf);
-  });
+  if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
+  DrawingResult drawing = DrawingDxf(Table(), LandXmlTimeStamp());
+  if (drawing.error) return Failed(*drawing.error);
+  return WriteText(path, drawing.dxf);
 }
 
 bool CAlignment::WritePlan(const std::filesystem::path& path, std::int64_t scale) {
-  return Written([&] {
-    if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
-    PlanOptions options;
-    options.title = PathText(loadedFrom.filename());
-    options.scale = scale;
-    const PlanResult plan = PlanSvg(options, Table());
-    if (plan.error) return Failed(*plan.error);
-    return WriteText(path, plan.svg);
-  });
+  if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
+  PlanOptions options;
+  options.title = PathText(loadedFrom.filename());
+  options.scale = scale;
+  const PlanResult plan = PlanSvg(options, Table());
+  if (plan.error) return Failed(*plan.error);
+  return WriteText(path, plan.svg);
 }

@@ -56,7 +56,8 @@ class CAlignment {
   // error box) and returns false, for "return Failed(error);".
   bool Failed(const Error& error) const;
 
-  // Members are destroyed in reverse order: the elements first, then the table.
+  // Members are destroyed in reverse order: the table, which points into
+  // the elements, goes before them.
   std::int64_t lineCount = 0;
   std::vector<IntersectionPoint> loaded;  // the records as read
   std::vector<IntersectionPoint> points;  // fitted by FitCurves
