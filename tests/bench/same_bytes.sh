@@ -29,6 +29,7 @@ option_sets=(
   "--curves --stations --landxml --plan"
   "--stations=7.5 --plan --plan-scale=1:10000"
   "--no-axes --curves"
+  "--dxf --xlsx --stations=50"
 )
 
 differences=0
