@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -86,6 +87,21 @@ void PutInt(Sink& out, const FormatPiece& directive, long long value) {
   Pad(out, directive, SignOf(value < 0, directive), leadingZeros, body, directive.precision < 0);
 }
 
+// An int's value as printf's %X writes it: the bits of an unsigned int in
+// upper-case hexadecimal, without sign.
+template <typename Sink>
+void PutHex(Sink& out, const FormatPiece& directive, long long value) {
+  char digits[16];
+  char* end = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned>(value), 16).ptr;
+  for (char* c = digits; c != end; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  std::string_view body(digits, static_cast<size_t>(end - digits));
+  if (directive.precision == 0 && value == 0) body = std::string_view();
+  size_t leadingZeros = 0;
+  if (directive.precision > 0 && body.size() < static_cast<size_t>(directive.precision))
+    leadingZeros = static_cast<size_t>(directive.precision) - body.size();
+  Pad(out, directive, 0, leadingZeros, body, directive.precision < 0);
+}
+
 template <typename Sink>
 void PutFixed(Sink& out, const FormatPiece& directive, double value) {
   const char sign = SignOf(std::signbit(value), directive);
@@ -119,7 +135,9 @@ int ReadNumber(std::string_view format, size_t& i) {
   return n;
 }
 
-bool IsConversion(char c) { return c == 'd' || c == 'i' || c == 'f' || c == 'F' || c == 's'; }
+bool IsConversion(char c) {
+  return c == 'd' || c == 'i' || c == 'X' || c == 'f' || c == 'F' || c == 's';
+}
 
 // Reads the piece of format that starts at i and moves i past it; false
 // at the format's end. "%%" ends a literal with its one '%'; a conversion
@@ -185,6 +203,9 @@ void PutPiece(Sink& out, const FormatPiece& piece, const FormatArg*& next, const
     case 'd':
     case 'i':
       PutInt(out, piece, kind == FormatArg::Kind::Int ? arg->integer : 0);
+      break;
+    case 'X':
+      PutHex(out, piece, kind == FormatArg::Kind::Int ? arg->integer : 0);
       break;
     case 'f':
     case 'F':

@@ -40,7 +40,8 @@ struct FormatPiece {
 };
 
 // printf-style formatting appended to destination, which grows as needed.
-// Conversions: d i f F s and %%, with the flags - 0 + and space, a width, a
+// Conversions: d i X f F s and %% (X: an int's value as an unsigned int
+// in upper-case hexadecimal), with the flags - 0 + and space, a width, a
 // precision and the length letters l, ll and h. Any other conversion is
 // copied as it stands; one without argument, or with an argument of
 // another kind, gives the empty text, zero or zero. Returns the number of

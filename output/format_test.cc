@@ -117,6 +117,20 @@ TEST(FormatToBuffer, IntegersTextsAndLiterals) {
   EXPECT_EQ(FormatToBuffer(out, "%s\n", {wide}), 401u);
 }
 
+// Hexadecimal, as the drawing's handles are written, against the C
+// library's printf of the same value as an unsigned int.
+TEST(FormatToBuffer, HexadecimalAsPrintf) {
+  char theirs[64];
+  std::string ours;
+  for (const char* format : {"%X|", "%5X|", "%-5X|", "%05X|", "%.3X|", "%.0X|", "%+X|"}) {
+    for (int value : {0, 8, 0x1F, 0xABCDEF, 0x7FFFFFFF, -1}) {
+      FormatToBuffer(ours, format, {value});
+      std::snprintf(theirs, sizeof theirs, format, static_cast<unsigned>(value));
+      EXPECT_EQ(ours, theirs) << format << " of " << value;
+    }
+  }
+}
+
 TEST(StationText, Table) {
   const std::pair<double, const char*> cases[] = {
       {0, "K0+000.000"},          {499.027, "K0+499.027"},      {12.5, "K0+012.500"},

@@ -38,16 +38,7 @@ class CTextWriter : public DL_WriterA {
     dxfString(gc, text);
   }
   void dxfInt(int gc, int value) const override { dxfString(gc, Format("%d", {value})); }
-  void dxfHex(int gc, int value) const override {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    auto v = static_cast<unsigned>(value);
-    do {
-      text.insert(text.begin(), digits[v % 16]);
-      v /= 16;
-    } while (v != 0);
-    dxfString(gc, text);
-  }
+  void dxfHex(int gc, int value) const override { dxfString(gc, Format("%X", {value})); }
   void dxfString(int gc, const char* value) const override { dxfString(gc, std::string(value)); }
   void dxfString(int gc, const std::string& value) const override {
     FormatAppend(out, "%3d\n", {gc});
