@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-
 // Arcs and straights shorter than this many metres are not drawn.
 constexpr double kShortest = 1e-6;
 
@@ -128,15 +126,15 @@ void DrawSpiral(CEntities& out, const CUnitCurve& curve, bool entry) {
   const int n = SpiralPieces(curve.Radius(), length);
   std::vector<Point_2> points;
   for (int j = 0; j <= n; ++j) {
-    points.push_back(entry ? (curve.OnEntrySpiral(length * j / n).point)
-                           : (curve.OnExitSpiral(length * (n - j) / n).point));
+    points.push_back(entry ? curve.OnEntrySpiral(length * j / n).point
+                           : curve.OnExitSpiral(length * (n - j) / n).point);
   }
   out.Polyline(Centre, points);
 }
 
 void DrawArc(CEntities& out, const CUnitCurve& curve) {
   if (curve.GetArcLength() <= kShortest) return;
-  const Point_2 centre = (curve.center());
+  const Point_2 centre = curve.center();
   if (curve.Sense() > 0) {
     out.Arc(Centre, centre, curve.Radius(), curve.angleIn, curve.angleOut);
   } else {
@@ -154,14 +152,14 @@ void DrawCentreLine(CEntities& out, const AlignmentChain& chain) {
       DrawSpiral(out, *chain.curves[k].curve, false);
     }
     const CUnitLine& line = *chain.lines[k];
-    if (line.squared_length() > kShortest * kShortest) out.Line(Centre, (line.source()), (line.target()));
+    if (line.squared_length() > kShortest * kShortest) out.Line(Centre, line.source(), line.target());
   }
 }
 
 std::vector<Point_2> TangentPoints(const CurveTable& table) {
   std::vector<Point_2> points;
   for (const CurveRow& row : table.rows) {
-    if (row.point) points.push_back((*row.point));
+    if (row.point) points.push_back(*row.point);
   }
   return points;
 }
@@ -178,7 +176,7 @@ void DrawIntersections(CEntities& out, const CurveTable& table) {
   }();
   for (size_t i = 1; i + 1 < rows.size(); ++i) {
     if (rows[i]->role != RowRole::Curve && rows[i]->role != RowRole::Corner) continue;
-    const Point_2 p = (*rows[i]->point), a = (*rows[i - 1]->point), b = (*rows[i + 1]->point);
+    const Point_2 p = *rows[i]->point, a = *rows[i - 1]->point, b = *rows[i + 1]->point;
     const double in = std::atan2(p.y() - a.y(), p.x() - a.x()), outAngle = std::atan2(b.y() - p.y(), b.x() - p.x());
     Vector_2 away = Unit(in) + (-1.0) * Unit(outAngle);
     const double length = std::hypot(away.x(), away.y());
@@ -197,7 +195,7 @@ struct MainPointMark {
 
 std::vector<MainPointMark> MainPoints(const CUnitCurve& curve, const MainStations& s) {
   const double o = curve.Sense();
-  const Point_2 centre = (curve.center());
+  const Point_2 centre = curve.center();
   auto onArc = [&](const char* name, double station, double angle) {
     const Point_2 p = centre + curve.Radius() * Unit(angle);
     return MainPointMark{name, station, p, Unit(angle + pi)};
@@ -206,14 +204,14 @@ std::vector<MainPointMark> MainPoints(const CUnitCurve& curve, const MainStation
   const bool entry = HasSpiral(curve.Radius(), curve.lengthIn);
   const bool exit = HasSpiral(curve.Radius(), curve.lengthOut);
   if (entry) {
-    marks.push_back({"ZH", s.zh, (curve.GetEntrySpiralStart()),
+    marks.push_back({"ZH", s.zh, curve.GetEntrySpiralStart(),
                      Unit(curve.GetEntrySpiralStartAngle() + o * pi / 2)});
   }
   marks.push_back(onArc(entry ? "HY" : "ZY", s.hy, curve.angleIn));
   marks.push_back(onArc("QZ", s.qz, curve.angleIn + curve.GetArcAngle() / 2));
   marks.push_back(onArc(exit ? "YH" : "YZ", s.yh, curve.angleOut));
   if (exit) {
-    marks.push_back({"HZ", s.hz, (curve.GetExitSpiralEnd()),
+    marks.push_back({"HZ", s.hz, curve.GetExitSpiralEnd(),
                      Unit(curve.GetExitSpiralEndAngle() + o * pi / 2)});
   }
   return marks;
@@ -380,8 +378,8 @@ DrawingResult DrawingDxf(const CurveTable& table, std::int64_t timeStamp) {
   };
   for (const Point_2& p : tangents) extend(p);
   for (const CUnitLine* line : table.chain.lines) {
-    extend((line->source()));
-    extend((line->target()));
+    extend(line->source());
+    extend(line->target());
   }
   if (!std::isfinite(low.x() + low.y() + high.x() + high.y())) return {{}, Failed("线路坐标不是有限数值")};
   // Beyond any railway: its 100 m ticks alone would not fit in memory.
