@@ -72,6 +72,7 @@ unsigned long long ProcessNumber() {
 // a name that is taken all the same is tried again with the next ones.
 std::string NameSuffix(unsigned attempt) {
   static unsigned long long counter = 0;
+  // 2^64 over the golden ratio, from Fibonacci hashing (Knuth, TAOCP vol. 3, 6.4).
   unsigned long long seed =
       static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
       (++counter * 0x9E3779B97F4A7C15ULL) ^ attempt ^ (ProcessNumber() << 32);
