@@ -2,8 +2,6 @@
 // velmaro: the command-line build, on Linux and as velmaro-cli.exe on
 // Windows. One generation run per input file.
 #include <csignal>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plan/plan.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "geometry/elements.h"
