@@ -383,7 +383,7 @@ DrawingResult DrawingDxf(const CurveTable& table, std::int64_t timeStamp) {
   }
   if (!std::isfinite(low.x() + low.y() + high.x() + high.y())) return {{}, Failed("线路坐标不是有限数值")};
   // Beyond any railway: its 100 m ticks alone would not fit in memory.
-  if (!(table.length <= kLongestDrawing)) return {{}, Failed("线路长于10000 km")};
+  if (!(table.chain.length <= kLongestDrawing)) return {{}, Failed("线路长于10000 km")};
   // Room for the labels beyond the line.
   const Vector_2 margin(10 * kLabelHeight, 10 * kLabelHeight);
   low = low + (-1.0) * margin;

@@ -255,7 +255,7 @@ TEST(Drawing, MainPointLabelsStandOnTheCurvesInside) {
 
 TEST(Drawing, KilometrePostsAndHundredMetreTicks) {
   const auto built = WithTable(kFixture);
-  const double length = built->table.length;
+  const double length = built->table.chain.length;
   const std::vector<Entity> all = Entities(DrawingDxf(built->table, 0).dxf);
   std::vector<std::string> posts;
   for (const Entity& e : OnLayer(all, "TEXT", "里程")) posts.push_back(e.Get(1));

@@ -14,7 +14,7 @@ TEST(Plan, MainPointsOnTheInsideOfTheirCurve) {
     const std::vector<std::string> expected = {"QD " + StationText(0),           "ZH " + StationText(st.zh),
                                                "HY " + StationText(st.hy),       "QZ " + StationText(st.qz),
                                                "YH " + StationText(st.yh),       "HZ " + StationText(st.hz),
-                                               "ZD " + StationText(table.length)};
+                                               "ZD " + StationText(table.chain.length)};
     EXPECT_EQ(drawing.Texts("main-point-label"), expected);
     EXPECT_EQ(drawing.All("main-point").size(), expected.size());
     // The curve's labels begin on the side of its centre: the centre seen

@@ -119,7 +119,7 @@ void WriteFurniture(Svg& svg, const Furniture& furniture, const Rect& frame, con
   if (!furniture.table.Empty()) WriteCurveTable(svg, furniture.table, furniture.tableAt);
   WriteNorthArrow(svg, NorthArrowAt(frame));
   WriteScaleBar(svg, ScaleBarAt(frame), denominator);
-  WriteTitleBlock(svg, TitleBlockOf(frame), options.title, denominator, kA3, table.length);
+  WriteTitleBlock(svg, TitleBlockOf(frame), options.title, denominator, kA3, table.chain.length);
 }
 
 PlanResult Failure(int message, std::vector<std::string> args = {}) {

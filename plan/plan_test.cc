@@ -183,8 +183,8 @@ TEST(Plan, ExampleHasAPostAtEveryKilometre) {
   const PlanResult result = Plan(built);
   const Drawing drawing = Read(result.svg);
   const CurveTable table = BuildCurveTable(built.loaded, built.elements);
-  ASSERT_GT(table.length, 27000);
-  ASSERT_LT(table.length, 27200);
+  ASSERT_GT(table.chain.length, 27000);
+  ASSERT_LT(table.chain.length, 27200);
   std::vector<std::string> posts;
   for (int k = 0; k <= 27; ++k) posts.push_back("K" + std::to_string(k));
   EXPECT_EQ(drawing.Texts("km-label"), posts);

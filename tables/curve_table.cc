@@ -196,7 +196,6 @@ CurveTable BuildCurveTable(const std::vector<IntersectionPoint>& loaded, const E
     return table;
   }
   const size_t n = loaded.size();
-  table.length = chain.length;
   table.rows.resize(n);
   std::vector<bool> reversed(n, false);
   for (size_t i = 0; i < n; ++i) {

@@ -88,8 +88,8 @@ struct CurveRow {
 
 struct CurveTable {
   std::vector<CurveRow> rows;
-  AlignmentChain chain;  // the walk the rows were made from
-  double length = 0;     // the station at the end of the alignment
+  AlignmentChain chain;  // the walk the rows were made from; its length is
+                         // the station at the end of the alignment
   // Why no table could be built (the element chain does not belong to the
   // records); nothing when the rows are valid.
   std::optional<Error> error;

@@ -92,7 +92,7 @@ TEST(CurveTable, WorkedExampleInBothTurnDirections) {
     EXPECT_NEAR(*jd.station, 1000, 1e-9);
     EXPECT_NEAR(st.zh, 1000 - *jd.tangentIn, 1e-9);
     EXPECT_NEAR(st.hz - st.zh, *jd.curveLength, 1e-9);
-    EXPECT_NEAR(table.length, st.hz + (1000 - *jd.tangentOut), 1e-9);
+    EXPECT_NEAR(table.chain.length, st.hz + (1000 - *jd.tangentOut), 1e-9);
     EXPECT_TRUE(jd.warnings.empty());
     EXPECT_EQ(table.rows[0].name, "QD");
     EXPECT_EQ(table.rows[2].name, "ZD");
