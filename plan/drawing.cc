@@ -229,11 +229,12 @@ void DrawMainPoints(CEntities& out, const AlignmentChain& chain) {
 }
 
 // Ticks across the line every 100 m and at every kilometre a longer one
-// with its post label K1, K2, … on the right of the direction of travel.
+// with its post label K1, K2, … on the right of the direction of travel,
+// drawn as the station rows are computed.
 void DrawChainage(CEntities& out, const CurveTable& table) {
-  for (const StationRow& row : BuildStationTable(table, 100)) {
+  ForEachStation(table, 100, [&](const StationRow& row) {
     const double hundreds = std::round(row.station / 100);
-    if (hundreds < 1 || std::fabs(row.station - hundreds * 100) > kCoincidence) continue;
+    if (hundreds < 1 || std::fabs(row.station - hundreds * 100) > kCoincidence) return true;
     const Point_2 p = row.point;
     const Vector_2 right(std::cos(row.azimuth), -std::sin(row.azimuth));
     const auto number = static_cast<long long>(hundreds);
@@ -243,7 +244,8 @@ void DrawChainage(CEntities& out, const CurveTable& table) {
       out.TextAcross(Chainage, p + (1.3 * kPostHeight) * right, right, kPostHeight,
                      Format("K%lld", {number / 10}));
     }
-  }
+    return true;
+  });
 }
 
 void WriteHeader(DL_Dxf& dxf, CTextWriter& w, std::int64_t timeStamp, Point_2 low, Point_2 high) {

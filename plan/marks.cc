@@ -162,9 +162,9 @@ StationLabels WriteStations(Svg& svg, const PlanView& view) {
     double last = -1;
     const bool digits = 100 * k >= kShortestLabelledHundred;
     const bool names = 1000 * k >= kShortestLabelledKilometre;
-    for (const StationRow& row : BuildStationTable(view.table, step)) {
+    ForEachStation(view.table, step, [&](const StationRow& row) {
       const double n = std::nearbyint(row.station / step);
-      if (!(std::fabs(row.station - step * n) <= kCoincidence) || n <= last) continue;
+      if (!(std::fabs(row.station - step * n) <= kCoincidence) || n <= last) return true;
       last = n;
       const double m = n * (step / 100);  // in hundreds of metres
       const PlanCurve* curve = view.CurveAt(row.station);
@@ -188,7 +188,8 @@ StationLabels WriteStations(Svg& svg, const PlanView& view) {
           labels.hundreds.push_back(label);
         }
       }
-    }
+      return true;
+    });
   }
   svg.EndGroup();
   return labels;
