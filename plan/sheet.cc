@@ -25,7 +25,7 @@ std::vector<std::int64_t> ScaleSeries() {
 }
 
 std::string ScaleText(std::int64_t denominator) {
-  return Format("1:%.0f", {static_cast<double>(denominator)});
+  return Format("1:%lld", {static_cast<long long>(denominator)});
 }
 
 void Extent::Add(const Point_2& p) {
