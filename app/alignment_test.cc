@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #ifndef _WIN32
@@ -56,11 +55,10 @@ TEST(CAlignmentDeliverables, WorkbookErrorShowsTheLibrarysReason) {
   RecordingWindow window;
   CAlignment document(window);
   ASSERT_TRUE(document.Load(dir.Write("a.txt", kInput)) && document.FitCurves() && document.BuildElements());
-  const char* saved = std::getenv("TMPDIR");
-  const std::string kept = saved ? saved : "";
-  setenv("TMPDIR", "/nonexistent/velmaro", 1);
-  const bool written = document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20);
-  if (saved) setenv("TMPDIR", kept.c_str(), 1); else unsetenv("TMPDIR");
+  const bool written = [&] {
+    const EnvironmentOverride temp("TMPDIR", "/nonexistent/velmaro");
+    return document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20);
+  }();
   EXPECT_FALSE(written);
   ASSERT_EQ(window.boxes.size(), 1u);
   EXPECT_EQ(window.boxes[0].text, "Excel 工作簿不能生成：没有存放临时文件的文件夹");
@@ -80,11 +78,10 @@ TEST(CAlignmentDeliverables, WorkbookScratchFileIsNotWrittenThroughALink) {
     const std::string name = "velmaro-" + std::to_string(getpid()) + "-" + std::to_string(serial) + ".xlsx";
     std::filesystem::create_symlink(victim, temp.path() / name);
   }
-  const char* saved = std::getenv("TMPDIR");
-  const std::string kept = saved ? saved : "";
-  setenv("TMPDIR", temp.path().c_str(), 1);
-  const bool written = document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20);
-  if (saved) setenv("TMPDIR", kept.c_str(), 1); else unsetenv("TMPDIR");
+  const bool written = [&] {
+    const EnvironmentOverride folder("TMPDIR", temp.path().c_str());
+    return document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20);
+  }();
   EXPECT_TRUE(written);
   EXPECT_TRUE(window.boxes.empty());
   EXPECT_EQ(ReadBytes(victim), "keep me");

@@ -627,34 +627,20 @@ TEST(LandXmlTime, SourceDateEpochIsDigitsOnly) {
   for (const Case& c : cases) EXPECT_EQ(ParseSourceDateEpoch(c.text), c.value) << '"' << c.text << '"';
 }
 
-void SetEpoch(const char* value) {
-#ifdef _WIN32
-  _putenv_s("SOURCE_DATE_EPOCH", value ? value : "");
-#else
-  if (value)
-    setenv("SOURCE_DATE_EPOCH", value, 1);
-  else
-    unsetenv("SOURCE_DATE_EPOCH");
-#endif
-}
-
 TEST(LandXmlTime, StampIsSourceDateEpochWhenValidElseNow) {
-  const char* saved = std::getenv("SOURCE_DATE_EPOCH");
-  const std::string previous = saved ? saved : "";
+  const EnvironmentOverride epoch("SOURCE_DATE_EPOCH", "1234567890");
   const auto now = [] {
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
   };
-  SetEpoch("1234567890");
   EXPECT_EQ(LandXmlTimeStamp(), 1234567890);
   for (const char* value : {"yesterday", static_cast<const char*>(nullptr)}) {
-    SetEpoch(value);
+    epoch.Set(value);
     const std::int64_t before = now();
     const std::int64_t stamp = LandXmlTimeStamp();
     EXPECT_GE(stamp, before);
     EXPECT_LE(stamp, now());
   }
-  SetEpoch(saved ? previous.c_str() : nullptr);
 }
 
 // ---- Chains read back ----

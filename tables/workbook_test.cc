@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -47,12 +46,11 @@ TEST(WorkbookBytes, NoFolderForTheScratchFile) {
   table.chain.lines.push_back(nullptr);
   WorkbookInputs inputs;
   inputs.curves = &table;
-  const char* saved = std::getenv("TMPDIR");
-  const std::string kept = saved ? saved : "";
-  setenv("TMPDIR", "/nonexistent/velmaro", 1);
   std::string bytes;
-  const std::optional<Error> error = WorkbookBytes(inputs, bytes);
-  if (saved) setenv("TMPDIR", kept.c_str(), 1); else unsetenv("TMPDIR");
+  const std::optional<Error> error = [&] {
+    const EnvironmentOverride temp("TMPDIR", "/nonexistent/velmaro");
+    return WorkbookBytes(inputs, bytes);
+  }();
   EXPECT_TRUE(IsError(error, Message::WorkbookFailed, {"没有存放临时文件的文件夹"}));
   EXPECT_TRUE(bytes.empty());
 }

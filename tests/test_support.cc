@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <iterator>
 
 ScratchDir::ScratchDir() {
@@ -27,6 +28,25 @@ std::filesystem::path ScratchDir::Write(const std::string& name, const std::stri
 std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+EnvironmentOverride::EnvironmentOverride(const char* name, const char* value) : name(name) {
+  if (const char* before = std::getenv(name)) saved = before;
+  Set(value);
+}
+
+EnvironmentOverride::~EnvironmentOverride() { Set(saved ? saved->c_str() : nullptr); }
+
+void EnvironmentOverride::Set(const char* value) const {
+#ifdef _WIN32
+  // An empty value removes the variable.
+  _putenv_s(name.c_str(), value ? value : "");
+#else
+  if (value)
+    setenv(name.c_str(), value, 1);
+  else
+    unsetenv(name.c_str());
+#endif
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Shared fixtures of the unit tests of every layer: a scratch folder,
-// writing a file and reading one whole, and the check of an error value. tests/fixtures.h adds the records
+// writing a file and reading one whole, an environment variable set for a
+// while, and the check of an error value. tests/fixtures.h adds the records
 // and alignments for the layers from geometry up.
 #ifndef VELMARO_TESTS_TEST_SUPPORT_H
 #define VELMARO_TESTS_TEST_SUPPORT_H
@@ -32,6 +33,21 @@ class ScratchDir {
 std::string ReadBytes(const std::filesystem::path& path);
 // Replaces the file's bytes; false when they could not be written.
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+// An environment variable set to value (nullptr: removed) while the
+// object lives; the value it had before comes back afterwards.
+class EnvironmentOverride {
+ public:
+  EnvironmentOverride(const char* name, const char* value);
+  ~EnvironmentOverride();
+  EnvironmentOverride(const EnvironmentOverride&) = delete;
+  EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+  void Set(const char* value) const;
+
+ private:
+  std::string name;
+  std::optional<std::string> saved;
+};
 
 // An error as its message number, cause, number, path and args, for the
 // failure messages; "no error" when there is none.
