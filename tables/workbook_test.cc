@@ -46,13 +46,13 @@ TEST(WorkbookBytes, NoFolderForTheScratchFile) {
   table.chain.lines.push_back(nullptr);
   WorkbookInputs inputs;
   inputs.curves = &table;
-  std::string bytes;
+  std::string bytes = "kept";
   const std::optional<Error> error = [&] {
     const EnvironmentOverride temp("TMPDIR", "/nonexistent/velmaro");
     return WorkbookBytes(inputs, bytes);
   }();
   EXPECT_TRUE(IsError(error, Message::WorkbookFailed, {"没有存放临时文件的文件夹"}));
-  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(bytes, "kept");
 }
 #endif
 
