@@ -19,6 +19,7 @@
 
 #include "base/files.h"
 #include "output/format.h"
+#include "output/xml_text.h"
 #include "tables/cells.h"
 
 namespace {
@@ -146,13 +147,11 @@ void RemoveScratch(const std::filesystem::path& folder) {
 
 double ColumnWidth(std::string_view text) {
   double width = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
-    // UTF-8 lead bytes from E2 BA on are U+2E80 and up: the wide scripts.
-    const bool wide = byte >= 0xE3 || (byte == 0xE2 && i + 1 < text.size() &&
-                                        static_cast<unsigned char>(text[i + 1]) >= 0xBA);
-    width += wide ? 2 : 1;
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Sequence character = DecodeUtf8(text, i);
+    // From U+2E80 on: the wide scripts (CJK) and the full-width forms.
+    width += character.valid && character.code >= 0x2E80 ? 2 : 1;
+    i += character.length;
   }
   return width;
 }
