@@ -11,6 +11,7 @@
 namespace {
 
 constexpr double kCaptionHeight = 6, kCaptionSize = 3.5;
+constexpr char kCaption[] = "曲线要素表（单位：m）";
 // A gap between blocks.
 constexpr double kBlockGap = 2;
 
@@ -63,7 +64,7 @@ void Measure(TableLayout& layout, const RowSize& size, size_t blocks, size_t per
   double block = 0;
   for (double w : layout.widths) block += w;
   layout.width = static_cast<double>(blocks) * block + static_cast<double>(blocks - 1) * kBlockGap;
-  layout.width = std::max(layout.width, TextWidth("曲线要素表（单位：m）", kCaptionSize));
+  layout.width = std::max(layout.width, TextWidth(kCaption, kCaptionSize));
   const double lines = static_cast<double>(1 + perBlock + (layout.note.empty() ? 0 : 1));
   layout.height = kCaptionHeight + lines * size.height;
 }
@@ -154,7 +155,7 @@ void WriteCurveTable(Svg& svg, const TableLayout& layout, const Point_2& at) {
   svg.Rectangle({at.x(), at.y(), at.x() + layout.width, bottom}, {{"fill", "#fff"}, {"stroke", "none"}});
   svg.Group({{"stroke", "none"}, {"fill", "#000"}});
   svg.Label("", Point_2(at.x() + 0.5 * layout.width, at.y() + kCaptionHeight - 1.5), kCaptionSize, "middle",
-            "曲线要素表（单位：m）");
+            kCaption);
   svg.EndGroup();
   double block = 0;
   for (double w : layout.widths) block += w;
