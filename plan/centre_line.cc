@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plan/centre_line.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "geometry/elements.h"
@@ -11,18 +10,6 @@ std::vector<PlanCurve> CurvesOf(const CurveTable& table) {
   for (size_t i = 0; i < table.rows.size() && i < table.chain.curves.size(); ++i)
     if (table.chain.curves[i].curve) curves.push_back({table.chain.curves[i].curve, &table.rows[i]});
   return curves;
-}
-
-bool ChainFits(const CurveTable& table) {
-  const AlignmentChain& chain = table.chain;
-  const size_t n = table.rows.size();
-  if (table.error || n < 2 || chain.lines.size() + 1 != n || chain.curves.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    const bool curve = chain.curves[i].curve != nullptr;
-    if (curve != (table.rows[i].role == RowRole::Curve)) return false;
-    if (curve && !table.rows[i].mainStations) return false;
-  }
-  return std::all_of(chain.lines.begin(), chain.lines.end(), [](const CUnitLine* line) { return line; });
 }
 
 namespace {

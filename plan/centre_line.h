@@ -20,10 +20,6 @@ struct PlanCurve {
 };
 std::vector<PlanCurve> CurvesOf(const CurveTable& table);
 
-// Whether the table's chain is one the plan can draw: a line between every
-// two records, and a curve with its main stations for every curve row.
-bool ChainFits(const CurveTable& table);
-
 struct Step {
   bool arc = false;
   Point_2 to{0, 0};

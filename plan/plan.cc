@@ -132,7 +132,7 @@ PlanResult Failure(int message, std::vector<std::string> args = {}) {
 
 PlanResult PlanSvg(const PlanOptions& options, const CurveTable& table) {
   const Sheet& sheet = kA3;
-  if (!ChainFits(table)) return Failure(Message::PlanMismatch);
+  if (!RowsFitChain(table)) return Failure(Message::PlanMismatch);
   const std::optional<Extent> extent = ExtentOf(table);
   if (!extent) return Failure(Message::PlanNotFinite);
   const ScaleChoice scale = ChooseScale(options.scale, *extent, sheet);

@@ -2,6 +2,7 @@
 #include "tables/curve_table.h"
 
 #include <boost/variant/get.hpp>
+#include <algorithm>
 #include <cmath>
 
 #include <CGAL/intersections.h>
@@ -239,6 +240,18 @@ CurveTable BuildCurveTable(const std::vector<IntersectionPoint>& loaded, const E
     }
   }
   return table;
+}
+
+bool RowsFitChain(const CurveTable& table) {
+  const AlignmentChain& chain = table.chain;
+  const size_t n = table.rows.size();
+  if (table.error || n < 2 || chain.lines.size() + 1 != n || chain.curves.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const bool curve = chain.curves[i].curve != nullptr;
+    if (curve != (table.rows[i].role == RowRole::Curve)) return false;
+    if (curve && !table.rows[i].mainStations) return false;
+  }
+  return std::all_of(chain.lines.begin(), chain.lines.end(), [](const CUnitLine* line) { return line; });
 }
 
 std::vector<std::string> WarningLines(const CurveTable& table) {

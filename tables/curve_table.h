@@ -101,6 +101,11 @@ struct CurveTable {
 CurveTable BuildCurveTable(const std::vector<IntersectionPoint>& loaded,
                            const std::list<std::unique_ptr<CUnitBase>>& elements);
 
+// Whether the rows and the chain belong together, as BuildCurveTable makes
+// them when it has no error: a line between every two records, and a curve
+// with its main stations for every curve row and for no other.
+bool RowsFitChain(const CurveTable& table);
+
 // Every warning of the table as "JDn: text", in row order.
 std::vector<std::string> WarningLines(const CurveTable& table);
 

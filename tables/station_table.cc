@@ -109,19 +109,10 @@ std::vector<Piece> Pieces(const AlignmentChain& chain) {
   return pieces;
 }
 
-bool Consistent(const CurveTable& table) {
-  const AlignmentChain& chain = table.chain;
-  const size_t n = table.rows.size();
-  if (table.error || chain.lines.size() + 1 != n || chain.curves.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if ((table.rows[i].role == RowRole::Curve) != (chain.curves[i].curve != nullptr)) return false;
-  return true;
-}
-
 }  // namespace
 
 bool ForEachStation(const CurveTable& table, double step, const StationSink& sink) {
-  if (!Consistent(table)) return false;
+  if (!RowsFitChain(table)) return false;
   const AlignmentChain& chain = table.chain;
   // The main points in order of station; at an equal station a main point
   // comes before a regular one.
