@@ -7,6 +7,7 @@
 
 #include "output/format.h"
 #include "plan/sheet.h"
+#include "tables/cells.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ std::string Pair(const std::optional<double>& a, const std::optional<double>& b)
 std::string Deflection(const CurveRow& row) {
   if (!row.deflection) return std::string();
   std::string text = AngleText(std::fabs(*row.deflection));
-  if (*row.deflection > 0) text += " 左";
-  if (*row.deflection < 0) text += " 右";
+  const std::string turn = TurnText(*row.deflection);
+  if (!turn.empty()) text += " " + turn;
   return text;
 }
 

@@ -11,10 +11,8 @@ Cell Number(const std::optional<double>& value) { return value ? Cell::Of(*value
 
 Cell Text(std::string text) { return text.empty() ? Cell::Blank() : Cell::Of(std::move(text)); }
 
-// 左 for a turn to the left, 右 to the right, nothing for none.
 Cell Turn(const std::optional<double>& deflection) {
-  if (!deflection || *deflection == 0) return Cell::Blank();
-  return Cell::Of(std::string(*deflection > 0 ? "左" : "右"));
+  return deflection ? Text(TurnText(*deflection)) : Cell::Blank();
 }
 
 std::string Remarks(const std::vector<std::string>& warnings) {
@@ -27,6 +25,12 @@ std::string Remarks(const std::vector<std::string>& warnings) {
 }
 
 }  // namespace
+
+std::string TurnText(double deflection) {
+  if (deflection > 0) return "左";
+  if (deflection < 0) return "右";
+  return std::string();
+}
 
 std::string CellText(const Cell& cell) {
   switch (cell.kind) {

@@ -28,6 +28,10 @@ struct Cell {
 // when it rounds to zero, a text as it stands, nothing for an empty cell.
 std::string CellText(const Cell& cell);
 
+// The side a deflection turns to: 左 for a turn to the left (positive),
+// 右 to the right, nothing for none.
+std::string TurnText(double deflection);
+
 // The header row and the cells of one row of the curve element table.
 std::vector<std::string> CurveTableHeader();
 std::vector<Cell> CurveTableCells(const CurveRow& row);
