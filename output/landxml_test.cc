@@ -33,18 +33,6 @@ constexpr const char* kNamespace = "http://www.landxml.org/schema/LandXML-1.2";
 
 std::filesystem::path TestData(const std::string& name) { return kHere / "testdata" / name; }
 
-// The schema lies in ../shared/landxml beside the repository.
-std::filesystem::path SchemaPath() {
-#ifdef VELMARO_LANDXML_SCHEMA
-  return VELMARO_LANDXML_SCHEMA;
-#else
-  std::error_code error;
-  std::filesystem::path tables = std::filesystem::canonical(kHere, error);
-  if (error) tables = kHere;
-  return tables.parent_path().parent_path() / "shared" / "landxml" / "LandXML-1.2.xsd";
-#endif
-}
-
 XmlDoc ParseXml(const std::string& text, std::string& errors) {
   return ::ParseXml(text, "landxml.xml", errors);
 }
@@ -52,7 +40,7 @@ XmlDoc ParseXml(const std::string& text, std::string& errors) {
 // The schema, read once; null when its file is not there.
 xmlSchemaPtr LandXmlSchema() {
   static const xmlSchemaPtr schema = []() -> xmlSchemaPtr {
-    const std::filesystem::path path = SchemaPath();
+    const std::filesystem::path path = LandXmlSchemaPath();
     if (!std::filesystem::exists(path)) return nullptr;
     XmlErrors errors;
     xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(path.string().c_str());
@@ -70,7 +58,7 @@ xmlSchemaPtr LandXmlSchema() {
 void ExpectValid(const std::string& text) {
   const xmlSchemaPtr schema = LandXmlSchema();
   if (!schema) {
-    GTEST_SKIP() << "not validated: the LandXML 1.2 schema is not at " << SchemaPath().string();
+    GTEST_SKIP() << "not validated: the LandXML 1.2 schema is not at " << LandXmlSchemaPath().string();
   }
   std::string errors;
   XmlDoc doc = ParseXml(text, errors);

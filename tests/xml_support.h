@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading the program's XML files back in tests, with libxml2, and the
-// fixed-point numbers they are written with.
+// Reading the program's XML files back in tests, with libxml2, where the
+// LandXML schema lies, and the fixed-point numbers they are written with.
 #ifndef VELMARO_TESTS_XML_SUPPORT_H
 #define VELMARO_TESTS_XML_SUPPORT_H
 
@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,16 @@ inline XmlDoc ParseXml(const std::string& text, const char* name, std::string& e
   XmlDoc doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), name, nullptr, XML_PARSE_NONET));
   errors = collected.text;
   return doc;
+}
+
+// The LandXML 1.2 schema: in ../shared/landxml beside the repository (it
+// is not ours to copy), so a clone without that folder has no such file.
+inline std::filesystem::path LandXmlSchemaPath() {
+  const std::filesystem::path repository = std::filesystem::path(__FILE__).parent_path().parent_path();
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::canonical(repository, error);
+  if (error) resolved = repository;
+  return resolved.parent_path() / "shared" / "landxml" / "LandXML-1.2.xsd";
 }
 
 // Whether a number text has an optional minus, digits, a point and exactly

@@ -47,18 +47,14 @@ bool ReadCsvRow(const std::string& bytes, size_t& pos, std::vector<std::string>&
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-std::string SchemaPath() {
-  const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-  return (root.parent_path() / "shared" / "landxml" / "LandXML-1.2.xsd").string();
-}
-
 // The schema, read once; null when ../shared does not have it.
 xmlSchemaPtr LandXmlSchema() {
   static const xmlSchemaPtr schema = []() -> xmlSchemaPtr {
+    const std::string path = LandXmlSchemaPath().string();
     std::error_code ignored;
-    if (!std::filesystem::exists(SchemaPath(), ignored)) return nullptr;
+    if (!std::filesystem::exists(path, ignored)) return nullptr;
     XmlErrors errors;
-    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(SchemaPath().c_str());
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(path.c_str());
     xmlSchemaPtr parsed = xmlSchemaParse(parser);
     xmlSchemaFreeParserCtxt(parser);
     return parsed;
