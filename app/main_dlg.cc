@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_dlg.h"
 
-#include <charconv>
-#include <cmath>
 #include <filesystem>
-#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/about_dlg.h"
@@ -47,21 +45,12 @@ const FurtherOutput kFurther[CMainDlg::kFurtherCount] = {
     {IDC_PLAN_CHECK, PlanPathFor, &GenerationInputs::planPath, &GenerationInputs::planWanted},
 };
 
-// The station step as typed, blanks around it and a plus sign allowed: a
-// number of metres no smaller than 0.001.
-std::optional<double> ParseStep(const std::string& typed) {
+// The typed text without the blanks around it, which an edit box easily
+// gets.
+std::string WithoutBlanks(const std::string& typed) {
   const size_t first = typed.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::nullopt;
-  const size_t last = typed.find_last_not_of(" \t");
-  const char* begin = typed.data() + first;
-  const char* end = typed.data() + last + 1;
-  // A plus sign is allowed, as in "+20"; from_chars takes only the minus.
-  if (*begin == '+' && end - begin > 1 && begin[1] != '-') ++begin;
-  double value = 0;
-  const auto parsed = std::from_chars(begin, end, value);
-  if (parsed.ec != std::errc() || parsed.ptr != end) return std::nullopt;
-  if (!std::isfinite(value) || !(value >= 0.001)) return std::nullopt;
-  return value;
+  if (first == std::string::npos) return std::string();
+  return typed.substr(first, typed.find_last_not_of(" \t") + 1 - first);
 }
 
 }  // namespace
@@ -157,10 +146,10 @@ LRESULT CMainDlg::OnAppAbout() {
 LRESULT CMainDlg::OnGenerate() {
   // A step that is not a length writes nothing.
   const std::string stepText = kit::Narrow(kit::GetWindowTextWhole(stepEdit));
-  const std::optional<double> step = ParseStep(stepText);
-  if (!step) {
-    const std::string text = Format(reporting.LoadText(Message::BadStationStep), {stepText});
-    reporting.ShowBox(BoxKind::Error, text, ErrorCaption(reporting));
+  double step = 0;
+  if (StationStepFromText(WithoutBlanks(stepText), step)) {
+    // The box names the step as it was typed.
+    ShowError(reporting, Error{Message::BadStationStep, 0, 0, {}, {stepText}}, ErrorCaption(reporting));
     return 0;
   }
   GenerationInputs inputs;
@@ -173,7 +162,7 @@ LRESULT CMainDlg::OnGenerate() {
     inputs.*kFurther[i].path = std::filesystem::path(furtherPaths[i]);
     inputs.*kFurther[i].wanted = IsChecked(furtherChecks[i]);
   }
-  inputs.stationStep = *step;
+  inputs.stationStep = step;
   reporting.TakeWarnings();
   const GenerationResult result = RunGeneration(inputs, reporting);
   if (result.inputOk) ShowWarnings();
