@@ -163,8 +163,8 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
   // Below the title and header rows a sheet holds this many rows.
   constexpr size_t kRows = LXW_ROW_MAX - 2;
   if (inputs.stations && inputs.stations->size() > kRows) {
-    return Failed(Format("逐桩坐标表有%s行，一个工作表至多容纳%s行",
-                         {std::to_string(inputs.stations->size()), std::to_string(kRows)}));
+    return Failed(Format("逐桩坐标表有%lld行，一个工作表至多容纳%lld行",
+                         {static_cast<long long>(inputs.stations->size()), static_cast<long long>(kRows)}));
   }
 
   Sheet curves{"曲线要素表", CurveTableHeader(), {}};
