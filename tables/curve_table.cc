@@ -30,25 +30,18 @@ std::optional<Point_2> Crossing(const Point_2& p, const Vector_2& u, const Point
   return std::nullopt;
 }
 
-SpiralClosure EntryClosure(const CUnitCurve& curve) {
+// The closure of the entry spiral (entry) or of the exit spiral.
+SpiralClosure Closure(const CUnitCurve& curve, bool entry) {
   SpiralClosure closure;
-  if (!HasSpiral(curve.Radius(), curve.lengthIn)) return closure;
-  const CUnitCurve::SpiralPoint end = curve.OnEntrySpiral(std::fabs(curve.lengthIn));
+  const double length = entry ? curve.lengthIn : curve.lengthOut;
+  if (!HasSpiral(curve.Radius(), length)) return closure;
+  const CUnitCurve::SpiralPoint end =
+      entry ? curve.OnEntrySpiral(std::fabs(length)) : curve.OnExitSpiral(std::fabs(length));
   closure.present = true;
   closure.clothoidEnd = end.point;
-  closure.gap = std::sqrt((closure.clothoidEnd - curve.GetEntryPoint()).squared_length());
-  closure.angleGap = Reduced(end.angle - curve.GetEntryAngle());
-  return closure;
-}
-
-SpiralClosure ExitClosure(const CUnitCurve& curve) {
-  SpiralClosure closure;
-  if (!HasSpiral(curve.Radius(), curve.lengthOut)) return closure;
-  const CUnitCurve::SpiralPoint end = curve.OnExitSpiral(std::fabs(curve.lengthOut));
-  closure.present = true;
-  closure.clothoidEnd = end.point;
-  closure.gap = std::sqrt((closure.clothoidEnd - curve.GetExitPoint()).squared_length());
-  closure.angleGap = Reduced(end.angle - curve.GetExitAngle());
+  const Point_2 arcEnd = entry ? curve.GetEntryPoint() : curve.GetExitPoint();
+  closure.gap = std::sqrt((closure.clothoidEnd - arcEnd).squared_length());
+  closure.angleGap = Reduced(end.angle - (entry ? curve.GetEntryAngle() : curve.GetExitAngle()));
   return closure;
 }
 
@@ -112,8 +105,8 @@ bool FillCurve(CurveRow& row, const IntersectionPoint& record, const AlignmentCh
     row.external = std::sqrt((p - curve.center()).squared_length()) - R;
     row.difference = (t1 + t2) - length;
   }
-  row.entryClosure = EntryClosure(curve);
-  row.exitClosure = ExitClosure(curve);
+  row.entryClosure = Closure(curve, true);
+  row.exitClosure = Closure(curve, false);
 
   // The corner turns as its straights do; the curve as its radius says.
   // Straights that do not cross make no corner to compare with.
