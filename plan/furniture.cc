@@ -26,8 +26,6 @@ double ScaleDivision(double k) {
     }
 }
 
-double PaperPerMetre(std::int64_t denominator) { return 1000.0 / static_cast<double>(denominator); }
-
 constexpr double kScaleCaptionSize = 2.5;
 
 }  // namespace

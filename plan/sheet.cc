@@ -28,6 +28,8 @@ std::string ScaleText(std::int64_t denominator) {
   return Format("1:%lld", {static_cast<long long>(denominator)});
 }
 
+double PaperPerMetre(std::int64_t denominator) { return 1000.0 / static_cast<double>(denominator); }
+
 void Extent::Add(const Point_2& p) {
   minX = std::min(minX, p.x());
   maxX = std::max(maxX, p.x());
@@ -36,8 +38,6 @@ void Extent::Add(const Point_2& p) {
 }
 
 namespace {
-
-double PaperPerMetre(std::int64_t denominator) { return 1000.0 / static_cast<double>(denominator); }
 
 bool Fits(const Extent& extent, const Rect& area, std::int64_t denominator) {
   const double k = PaperPerMetre(denominator);

@@ -74,6 +74,9 @@ struct ScaleChoice {
 ScaleChoice ChooseScale(std::int64_t asked, const Extent& extent, const Sheet& sheet);
 
 // Survey point to paper point: relative to origin, scaled, y flipped.
+// Millimetres of paper per metre at 1:denominator.
+double PaperPerMetre(std::int64_t denominator);
+
 struct PaperMap {
   Point_2 origin{0, 0};
   Point_2 paper{0, 0};
