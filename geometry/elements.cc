@@ -11,7 +11,7 @@ namespace {
 // `left` to the left of it.
 Point_2 FramePoint(const Point_2& origin, double a, double forward, double left) {
   const Vector_2 t = Unit(a);
-  return origin + forward * t + left * t.perpendicular(CGAL::COUNTERCLOCKWISE);
+  return origin + forward * t + left * LeftOf(t);
 }
 
 }  // namespace

@@ -23,4 +23,7 @@ extern const double pi;
 // The unit vector at polar angle a (counterclockwise from +x).
 inline Vector_2 Unit(double a) { return Vector_2(std::cos(a), std::sin(a)); }
 
+// v turned a quarter turn counterclockwise: to the left of a direction.
+inline Vector_2 LeftOf(const Vector_2& v) { return v.perpendicular(CGAL::COUNTERCLOCKWISE); }
+
 #endif

@@ -9,8 +9,6 @@ namespace {
 
 double Norm(const Vector_2& v) { return std::sqrt(v * v); }
 
-Vector_2 Across(const Vector_2& v) { return v.perpendicular(CGAL::COUNTERCLOCKWISE); }
-
 // How far a box reaches along a unit axis from its centre.
 double Reach(const Box& box, const Vector_2& axis) {
   return box.halfLength * std::fabs(box.along * axis) +
@@ -24,7 +22,7 @@ double Reach(const Box& box, const Vector_2& axis) {
 // shadows on one of the four edge normals do not meet.
 bool Overlap(const Box& a, const Box& b) {
   const Vector_2 d = b.centre - a.centre;
-  const Vector_2 axes[4] = {a.along, Across(a.along), b.along, Across(b.along)};
+  const Vector_2 axes[4] = {a.along, LeftOf(a.along), b.along, LeftOf(b.along)};
   for (const Vector_2& axis : axes)
     if (std::fabs(d * axis) > Reach(a, axis) + Reach(b, axis)) return false;
   return true;

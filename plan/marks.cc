@@ -27,8 +27,6 @@ constexpr double kShortestLabelledKilometre = 4.0;
 // The direction of travel of an azimuth, in survey coordinates.
 Vector_2 Heading(double azimuth) { return Vector_2(std::sin(azimuth), std::cos(azimuth)); }
 
-Vector_2 LeftOf(const Vector_2& v) { return v.perpendicular(CGAL::COUNTERCLOCKWISE); }
-
 // Away from the corner: from the curve's centre, or against the bend of
 // the straights at a corner without curve.
 Vector_2 Outward(const PlanView& view, size_t i, const PlanCurve* curve) {
