@@ -39,8 +39,8 @@ using StationSink = std::function<bool(const StationRow&)>;
 // no rows. False when the table has an error or the sink stopped it.
 bool ForEachStation(const CurveTable& table, double step, const StationSink& sink);
 
-// The same rows gathered in a list, for the short tables of the plan and
-// the tests.
+// The same rows gathered in a list, for the workbook (which holds them all
+// anyway), the main points of the plan and the tests.
 std::vector<StationRow> BuildStationTable(const CurveTable& table, double step);
 
 #endif
