@@ -132,7 +132,7 @@ bool CAlignment::WriteStations(const std::filesystem::path& path, double step) {
 
 bool CAlignment::WriteLandXml(const std::filesystem::path& path) const {
   if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
-  const LandXmlHeader header{PathText(loadedFrom.filename()), LandXmlTimeStamp(), VELMARO_VERSION};
+  const LandXmlHeader header{PathText(loadedFrom.filename()), OutputTimeStamp(), VELMARO_VERSION};
   return WriteText(path, LandXmlText(header, elements));
 }
 
@@ -141,7 +141,7 @@ bool CAlignment::WriteWorkbook(const std::filesystem::path& path, double step) {
   const CurveTable& curves = Table();
   if (curves.error) return Failed(*curves.error);
   const std::vector<StationRow> stations = BuildStationTable(curves, step);
-  const WorkbookInputs inputs{&curves, &stations, PathText(loadedFrom.filename()), LandXmlTimeStamp()};
+  const WorkbookInputs inputs{&curves, &stations, PathText(loadedFrom.filename()), OutputTimeStamp()};
   std::string bytes;
   if (std::optional<Error> error = WorkbookBytes(inputs, bytes)) return Failed(*error);
   return WriteBytes(path, bytes);
@@ -149,7 +149,7 @@ bool CAlignment::WriteWorkbook(const std::filesystem::path& path, double step) {
 
 bool CAlignment::WriteDrawing(const std::filesystem::path& path) {
   if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
-  DrawingResult drawing = DrawingDxf(Table(), LandXmlTimeStamp());
+  DrawingResult drawing = DrawingDxf(Table(), OutputTimeStamp());
   if (drawing.error) return Failed(*drawing.error);
   return WriteText(path, drawing.dxf);
 }

@@ -61,7 +61,7 @@ TEST(CAlignmentDeliverables, WorkbookErrorShowsTheLibrarysReason) {
   }();
   EXPECT_FALSE(written);
   ASSERT_EQ(window.boxes.size(), 1u);
-  EXPECT_EQ(window.boxes[0].text, "Excel 工作簿不能生成：没有存放临时文件的文件夹");
+  EXPECT_EQ(window.boxes[0].text, "没有存放临时文件的文件夹，不能生成Excel 工作簿");
   EXPECT_FALSE(PathExists(dir.path() / "a.txt.xlsx"));
 }
 

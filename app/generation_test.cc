@@ -24,14 +24,14 @@ TEST(Catalogue, NumberedTextsWithoutGaps) {
   for (const CatalogueEntry* entry = CatalogueBegin(); entry != CatalogueEnd(); ++entry)
     ids.push_back(entry->id);
   std::vector<int> expected;
-  for (int id = 101; id <= 125; ++id) expected.push_back(id);
+  for (int id = 101; id <= 132; ++id) expected.push_back(id);
   EXPECT_EQ(ids, expected);
   EXPECT_EQ(CatalogueText(104), "无交点数据，程序不能正确生成！ ");
   EXPECT_EQ(CatalogueText(108), "只有一个起点 数据，程序不能正确生成！");
   EXPECT_EQ(CatalogueText(110), "%d号切线 无解，程序不能正确生成！");
   EXPECT_EQ(CatalogueText(100), "");
   EXPECT_EQ(CatalogueText(113), "内存不足，程序不能正确生成！");
-  EXPECT_EQ(CatalogueText(126), "");
+  EXPECT_EQ(CatalogueText(133), "");
 }
 
 TEST(MessageTexts, ArgumentsOfTheFurtherOutputs) {
@@ -42,6 +42,12 @@ TEST(MessageTexts, ArgumentsOfTheFurtherOutputs) {
             "能绘入的最大比例为1:10000");
   error = Error{Message::BadStationStep, 0, 0, {}, {"abc"}};
   EXPECT_EQ(ErrorText(window, error), "桩距“abc”无效：桩距应为不小于0.001的数（单位：m）");
+  error = Error{Message::DrawingTooLong, 0, 0, {}, {"10000"}};
+  EXPECT_EQ(ErrorText(window, error), "线路长于10000 km，不能生成CAD 图");
+  error = Error{Message::WorkbookTooManyRows, 0, 0, {}, {"1048575", "1048574"}};
+  EXPECT_EQ(ErrorText(window, error), "逐桩坐标表有1048575行，一个工作表至多容纳1048574行，不能生成Excel 工作簿");
+  error = Error{Message::WorkbookFailed, 0, 0, {}, {"Error creating output xlsx file. Usually a permissions error."}};
+  EXPECT_EQ(ErrorText(window, error), "Excel 工作簿不能生成：Error creating output xlsx file. Usually a permissions error.");
 }
 
 TEST(MessageTexts, PlaceholdersInOrder) {

@@ -27,9 +27,9 @@ TEST(Resources, StringTableIsTheCatalogue) {
   int count = 0;
   for (const CatalogueEntry* entry = CatalogueBegin(); entry != CatalogueEnd(); ++entry, ++count)
     EXPECT_EQ(window.LoadText(entry->id), entry->text) << entry->id;
-  EXPECT_EQ(count, 25);
+  EXPECT_EQ(count, 32);
   EXPECT_EQ(window.LoadText(100), "");
-  EXPECT_EQ(window.LoadText(126), "");
+  EXPECT_EQ(window.LoadText(133), "");
   // Spot checks of the spaces that are easy to lose.
   EXPECT_EQ(window.LoadText(104).back(), ' ');
   EXPECT_NE(window.LoadText(111).find("：%s\n【"), std::string::npos);

@@ -38,6 +38,13 @@ constexpr int DrawingFailed = 122;      // args: the library's reason
 constexpr int NoElements = 123;         // an output of an alignment without elements
 constexpr int BadStationStep = 124;     // args: the step as typed
 constexpr int DesignWarnings = 125;     // the heading of the warnings box
+constexpr int DrawingMismatch = 126;    // the elements do not belong to the records, for the drawing
+constexpr int DrawingNotFinite = 127;   // the line's coordinates are not finite
+constexpr int DrawingTooLong = 128;     // args: the longest line drawn (km)
+constexpr int WorkbookMismatch = 129;   // the elements do not belong to the records, for the workbook
+constexpr int WorkbookTooManyRows = 130;  // args: the station rows, the rows a sheet holds
+constexpr int WorkbookNoScratch = 131;  // no folder for the library's scratch file
+constexpr int WorkbookUnreadable = 132; // args: the scratch file
 }  // namespace Message
 
 struct Error {

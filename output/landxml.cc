@@ -206,7 +206,7 @@ std::optional<std::int64_t> ParseSourceDateEpoch(std::string_view text) {
   return value;
 }
 
-std::int64_t LandXmlTimeStamp() {
+std::int64_t OutputTimeStamp() {
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
     if (const std::optional<std::int64_t> t = ParseSourceDateEpoch(epoch)) return *t;
   }

@@ -42,6 +42,6 @@ std::optional<std::int64_t> ParseSourceDateEpoch(std::string_view text);
 // The time to stamp a document with: SOURCE_DATE_EPOCH when it is set and
 // valid, so that a reproducible build gets the same bytes everywhere, else
 // the current time.
-std::int64_t LandXmlTimeStamp();
+std::int64_t OutputTimeStamp();
 
 #endif

@@ -621,11 +621,11 @@ TEST(LandXmlTime, StampIsSourceDateEpochWhenValidElseNow) {
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
   };
-  EXPECT_EQ(LandXmlTimeStamp(), 1234567890);
+  EXPECT_EQ(OutputTimeStamp(), 1234567890);
   for (const char* value : {"yesterday", static_cast<const char*>(nullptr)}) {
     epoch.Set(value);
     const std::int64_t before = now();
-    const std::int64_t stamp = LandXmlTimeStamp();
+    const std::int64_t stamp = OutputTimeStamp();
     EXPECT_GE(stamp, before);
     EXPECT_LE(stamp, now());
   }

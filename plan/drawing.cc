@@ -365,13 +365,11 @@ void WriteTables(DL_Dxf& dxf, CTextWriter& w, Point_2 low, Point_2 high) {
   w.sectionEnd();
 }
 
-Error Failed(std::string reason) { return Error{Message::DrawingFailed, 0, 0, {}, {std::move(reason)}}; }
-
 }  // namespace
 
 DrawingResult DrawingDxf(const CurveTable& table, std::int64_t timeStamp) {
   if (table.chain.lines.empty()) return {{}, Error{Message::NoElements, 0, 0, {}, {}}};
-  if (table.error) return {{}, Failed("线元与交点数据不符")};
+  if (table.error) return {{}, Error{Message::DrawingMismatch, 0, 0, {}, {}}};
   const std::vector<Point_2> tangents = TangentPoints(table);
   Point_2 low(HUGE_VAL, HUGE_VAL), high(-HUGE_VAL, -HUGE_VAL);
   auto extend = [&](Point_2 p) {
@@ -383,9 +381,10 @@ DrawingResult DrawingDxf(const CurveTable& table, std::int64_t timeStamp) {
     extend(line->source());
     extend(line->target());
   }
-  if (!std::isfinite(low.x() + low.y() + high.x() + high.y())) return {{}, Failed("线路坐标不是有限数值")};
+  if (!std::isfinite(low.x() + low.y() + high.x() + high.y())) return {{}, Error{Message::DrawingNotFinite, 0, 0, {}, {}}};
   // Beyond any railway: its 100 m ticks alone would not fit in memory.
-  if (!(table.chain.length <= kLongestDrawing)) return {{}, Failed("线路长于10000 km")};
+  if (!(table.chain.length <= kLongestDrawing))
+    return {{}, Error{Message::DrawingTooLong, 0, 0, {}, {FixedText(kLongestDrawing / 1000, 0)}}};
   // Room for the labels beyond the line.
   const Vector_2 margin(10 * kLabelHeight, 10 * kLabelHeight);
   low = low + (-1.0) * margin;

@@ -294,7 +294,7 @@ TEST(Drawing, Errors) {
   CurveTable mismatched = built->table;
   mismatched.error = Error{Message::TableMismatch, 0, 0, {}, {}};
   const DrawingResult a = DrawingDxf(mismatched, 0);
-  EXPECT_TRUE(IsError(a.error, Message::DrawingFailed, {"线元与交点数据不符"}));
+  EXPECT_TRUE(IsError(a.error, Message::DrawingMismatch, {}));
   EXPECT_TRUE(a.dxf.empty());
 
   const DrawingResult b = DrawingDxf(CurveTable{}, 0);
@@ -304,7 +304,7 @@ TEST(Drawing, Errors) {
   // Too long to draw: an error at once, not ticks without end.
   const auto far = WithTable("QD 0 0\nZD 2e7 0\n");
   const DrawingResult c = DrawingDxf(far->table, 0);
-  EXPECT_TRUE(IsError(c.error, Message::DrawingFailed, {"线路长于10000 km"}));
+  EXPECT_TRUE(IsError(c.error, Message::DrawingTooLong, {"10000"}));
   EXPECT_TRUE(c.dxf.empty());
   EXPECT_FALSE(DrawingDxf(WithTable("QD 0 0\nZD 1e7 0\n")->table, 0).error);
 }

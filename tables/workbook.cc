@@ -158,13 +158,14 @@ double ColumnWidth(std::string_view text) {
 
 std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& bytes) {
   if (!inputs.curves || inputs.curves->chain.lines.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
-  if (inputs.curves->error) return Failed("线元与交点数据不符");
+  if (inputs.curves->error) return Error{Message::WorkbookMismatch, 0, 0, {}, {}};
 
   // Below the title and header rows a sheet holds this many rows.
   constexpr size_t kRows = LXW_ROW_MAX - 2;
   if (inputs.stations && inputs.stations->size() > kRows) {
-    return Failed(Format("逐桩坐标表有%lld行，一个工作表至多容纳%lld行",
-                         {static_cast<long long>(inputs.stations->size()), static_cast<long long>(kRows)}));
+    return Error{Message::WorkbookTooManyRows, 0, 0, {},
+                 {Format("%lld", {static_cast<long long>(inputs.stations->size())}),
+                  Format("%lld", {static_cast<long long>(kRows)})}};
   }
 
   Sheet curves{"曲线要素表", CurveTableHeader(), {}};
@@ -175,7 +176,7 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
   }
 
   const std::filesystem::path scratchFolder = ScratchFolder();
-  if (scratchFolder.empty()) return Failed("没有存放临时文件的文件夹");
+  if (scratchFolder.empty()) return Error{Message::WorkbookNoScratch, 0, 0, {}, {}};
   const std::filesystem::path scratch = scratchFolder / "workbook.xlsx";
   const std::string scratchText = PathText(scratch);
   const std::string folder = PathText(scratchFolder);
@@ -204,6 +205,6 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
   const bool read = in && !ignored && bytes.size() == size;
   in.close();
   RemoveScratch(scratchFolder);
-  if (!read) return Failed("临时文件不能读回：" + scratchText);
+  if (!read) return Error{Message::WorkbookUnreadable, 0, 0, {}, {scratchText}};
   return std::nullopt;
 }

@@ -34,7 +34,7 @@ TEST(WorkbookBytes, Errors) {
   mismatched.error = Error{Message::TableMismatch, 0, 0, {}, {}};
   WorkbookInputs inputs;
   inputs.curves = &mismatched;
-  EXPECT_TRUE(IsError(WorkbookBytes(inputs, bytes), Message::WorkbookFailed, {"线元与交点数据不符"}));
+  EXPECT_TRUE(IsError(WorkbookBytes(inputs, bytes), Message::WorkbookMismatch, {}));
   EXPECT_EQ(bytes, "kept");
 }
 
@@ -51,7 +51,7 @@ TEST(WorkbookBytes, NoFolderForTheScratchFile) {
     const EnvironmentOverride temp("TMPDIR", "/nonexistent/velmaro");
     return WorkbookBytes(inputs, bytes);
   }();
-  EXPECT_TRUE(IsError(error, Message::WorkbookFailed, {"没有存放临时文件的文件夹"}));
+  EXPECT_TRUE(IsError(error, Message::WorkbookNoScratch, {}));
   EXPECT_EQ(bytes, "kept");
 }
 #endif
@@ -66,6 +66,5 @@ TEST(WorkbookBytes, StationTableLongerThanASheet) {
   inputs.curves = &table;
   inputs.stations = &stations;
   std::string bytes;
-  EXPECT_TRUE(IsError(WorkbookBytes(inputs, bytes), Message::WorkbookFailed,
-                      {"逐桩坐标表有1048575行，一个工作表至多容纳1048574行"}));
+  EXPECT_TRUE(IsError(WorkbookBytes(inputs, bytes), Message::WorkbookTooManyRows, {"1048575", "1048574"}));
 }
