@@ -140,8 +140,15 @@ bool CAlignment::WriteWorkbook(const std::filesystem::path& path, double step) {
   if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
   const CurveTable& curves = Table();
   if (curves.error) return Failed(*curves.error);
-  const std::vector<StationRow> stations = BuildStationTable(curves, step);
-  const WorkbookInputs inputs{&curves, &stations, PathText(loadedFrom.filename()), OutputTimeStamp()};
+  // Rows beyond what a sheet holds are only counted, so that memory stays
+  // bounded however small the step.
+  std::vector<StationRow> stations;
+  size_t count = 0;
+  ForEachStation(curves, step, [&](const StationRow& row) {
+    if (++count <= kWorkbookStationRows + 1) stations.push_back(row);
+    return true;
+  });
+  const WorkbookInputs inputs{&curves, &stations, count, PathText(loadedFrom.filename()), OutputTimeStamp()};
   std::string bytes;
   if (std::optional<Error> error = WorkbookBytes(inputs, bytes)) return Failed(*error);
   return WriteBytes(path, bytes);

@@ -161,10 +161,12 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
   if (inputs.curves->error) return Error{Message::WorkbookMismatch, 0, 0, {}, {}};
 
   // Below the title and header rows a sheet holds this many rows.
-  constexpr size_t kRows = LXW_ROW_MAX - 2;
-  if (inputs.stations && inputs.stations->size() > kRows) {
+  static_assert(kWorkbookStationRows == LXW_ROW_MAX - 2, "a sheet's rows");
+  constexpr size_t kRows = kWorkbookStationRows;
+  const size_t count = inputs.stations ? std::max(inputs.stations->size(), inputs.stationCount) : 0;
+  if (count > kRows) {
     return Error{Message::WorkbookTooManyRows, 0, 0, {},
-                 {Format("%lld", {static_cast<long long>(inputs.stations->size())}),
+                 {Format("%lld", {static_cast<long long>(count)}),
                   Format("%lld", {static_cast<long long>(kRows)})}};
   }
 

@@ -19,9 +19,15 @@
 #include "tables/curve_table.h"
 #include "tables/station_table.h"
 
+// The most station rows a sheet holds below its title and header rows.
+constexpr size_t kWorkbookStationRows = 1048576 - 2;
+
 struct WorkbookInputs {
   const CurveTable* curves = nullptr;
+  // The rows of the station table, at most kWorkbookStationRows + 1 of
+  // them; stationCount says how many the whole table has.
   const std::vector<StationRow>* stations = nullptr;
+  size_t stationCount = 0;
   std::string inputName;       // shown in both title rows
   std::int64_t timeStamp = 0;  // the creation time (Unix time, above 0)
 };
