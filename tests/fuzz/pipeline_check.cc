@@ -140,7 +140,7 @@ size_t PieceCount(const CAlignment& document) {
       ++pieces;
     } else if (element->GetType() == UnitType::Curve) {
       const CUnitCurve& curve = static_cast<const CUnitCurve&>(*element);
-      pieces += 1 + (curve.lengthIn > 1e-6 ? 1 : 0) + (curve.lengthOut > 1e-6 ? 1 : 0);
+      pieces += 1 + (SpiralIsWritten(curve.lengthIn) ? 1 : 0) + (SpiralIsWritten(curve.lengthOut) ? 1 : 0);
     }
   }
   return pieces;
