@@ -178,7 +178,10 @@ std::string CheckStations(const CsvRows& curves, const CsvRows& stations) {
     double at[kHz + 1] = {};
     for (size_t column = kZh; column <= kHz; ++column)
       if (!StationMetres(row[column], at[column])) return "curve table: station \"" + row[column] + "\"";
-    const double slack = 0.0005;
+    // The texts' rounding, or at stations far beyond any railway (a
+    // tangent of 1e18 m that the rules build between two nearly
+    // parallel circles) the doubles' own spacing there.
+    const double slack = std::max(0.0005, std::fabs(at[kHz]) * 1e-14);
     if (at[kHy] < at[kZh] - slack || at[kYh] < at[kHy] - slack || at[kHz] < at[kYh] - slack ||
         at[kQz] < at[kZh] - slack || at[kQz] > at[kHz] + slack)
       return "curve table: " + row[0] + "'s main points out of order";
