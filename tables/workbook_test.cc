@@ -68,3 +68,17 @@ TEST(WorkbookBytes, StationTableLongerThanASheet) {
   std::string bytes;
   EXPECT_TRUE(IsError(WorkbookBytes(inputs, bytes), Message::WorkbookTooManyRows, {"1048575", "1048574"}));
 }
+
+// The rows beyond a sheet are only counted by the caller: the count, not
+// the rows kept, decides and is what the error names.
+TEST(WorkbookBytes, StationRowsCountedBeyondThoseKept) {
+  CurveTable table;
+  table.chain.lines.push_back(nullptr);
+  const std::vector<StationRow> kept(10);
+  WorkbookInputs inputs;
+  inputs.curves = &table;
+  inputs.stations = &kept;
+  inputs.stationCount = 10000001;
+  std::string bytes;
+  EXPECT_TRUE(IsError(WorkbookBytes(inputs, bytes), Message::WorkbookTooManyRows, {"10000001", "1048574"}));
+}
