@@ -16,7 +16,8 @@ class CUnitBase;
 
 struct LandXmlHeader {
   // The input file's name without its folder; names the project and the
-  // alignment. Bytes that are not UTF-8 are written as U+FFFD.
+  // alignment, made valid text as ValidText has it (bytes that are not
+  // UTF-8 as U+FFFD, control characters dropped).
   std::string name;
   // Seconds since 1970-01-01 00:00:00 UTC: the root's date and time, in
   // UTC. Times outside the years 1970 to 9999 are taken as the nearer end.

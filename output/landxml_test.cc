@@ -568,8 +568,9 @@ TEST(LandXmlHeader, NamesAreEscapedAndMadeUtf8) {
       {"\xC0\xAF", bad + bad},                         // an overlong form
       {"\xED\xA0\x80", bad + bad + bad},               // a surrogate
       {"\xF4\x90\x80\x80", bad + bad + bad + bad},     // beyond U+10FFFF
-      {std::string("nul\0.txt", 8), "nul" + bad + ".txt"},
-      {"bell\x07\xEF\xBF\xBF", "bell" + bad + bad},  // not XML characters
+      {std::string("nul\0.txt", 8), "nul.txt"},                  // control characters are dropped
+      {"bell\x07" "del\x7F" "c1\xC2\x85.txt", "belldelc1.txt"},  // C0, DEL and C1
+      {"\xEF\xBF\xBF.txt", bad + ".txt"},                          // not an XML character
   };
   const ElementList line = OneLine(Point_2(0, 0), Point_2(1, 0));
   for (const Case& c : cases) {

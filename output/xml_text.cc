@@ -44,24 +44,32 @@ bool IsXmlChar(char32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
 }
 
+std::string ValidText(std::string_view text) {
+  std::string valid;
+  valid.reserve(text.size());
+  ForEachValidCharacter(text, [&](std::string_view bytes, char32_t) { valid += bytes; });
+  return valid;
+}
+
+std::string OneLineText(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  ForEachValidCharacter(text, [&](std::string_view bytes, char32_t code) { line += IsBreak(code) ? " " : bytes; });
+  return line;
+}
+
 void AppendXmlEscaped(std::string& out, std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const Utf8Sequence sequence = DecodeUtf8(text, i);
-    if (!sequence.valid || !IsXmlChar(sequence.code)) {
-      out += kReplacementCharacter;
-    } else {
-      switch (sequence.code) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        case '\t': out += "&#9;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out.append(text.substr(i, sequence.length));
-      }
+  ForEachValidCharacter(text, [&](std::string_view bytes, char32_t code) {
+    switch (code) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      case '\t': out += "&#9;"; break;
+      case '\n': out += "&#10;"; break;
+      case '\r': out += "&#13;"; break;
+      default: out += bytes;
     }
-    i += sequence.length;
-  }
+  });
 }

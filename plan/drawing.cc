@@ -10,6 +10,7 @@
 
 #include "geometry/elements.h"
 #include "output/format.h"
+#include "output/xml_text.h"
 #include "tables/curve_table.h"
 #include "tables/station_table.h"
 
@@ -81,11 +82,12 @@ class CEntities {
   }
   // Text at p in the direction angle (radians), aligned by hJustification
   // (0 left, 1 centre, 2 right) and vertically in the middle.
+  // A DXF value ends at its line's end: the text goes in on one line.
   void Text(Layer layer, Point_2 p, double height, double angle, int hJustification,
             const std::string& text) {
     dxf.writeText(writer,
-                  DL_TextData(p.x(), p.y(), 0, p.x(), p.y(), 0, height, 1, 0, hJustification, 2, text,
-                              "CJK", angle),
+                  DL_TextData(p.x(), p.y(), 0, p.x(), p.y(), 0, height, 1, 0, hJustification, 2,
+                              OneLineText(text), "CJK", angle),
                   Attributes(layer));
   }
   // Text that starts just beyond from along the unit direction out and

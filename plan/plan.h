@@ -19,7 +19,7 @@
 
 struct PlanOptions {
   // Shown in the title block and the document's title; any bytes (text that
-  // is not UTF-8 shows as U+FFFD).
+  // is not UTF-8 shows as U+FFFD, control characters are dropped).
   std::string title;
   // N of the scale 1:N; 0 chooses the largest scale of ScaleSeries() at
   // which the alignment fits the sheet.

@@ -201,7 +201,7 @@ TEST(Plan, TitleIsEscaped) {
   };
   const Case cases[] = {
       {"R&D <test> \"a\" 'b'.txt", "R&D <test> \"a\" 'b'.txt"},
-      {"线路&\xff\x01.txt", "线路&\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
+      {"线路&\xff\x01.txt", "线路&\xEF\xBF\xBD.txt"},
   };
   for (const Case& c : cases) {
     const PlanResult result = Plan(Example(), 0, c.title);

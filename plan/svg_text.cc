@@ -8,17 +8,9 @@
 
 std::vector<std::string_view> Characters(std::string_view text) {
   std::vector<std::string_view> characters;
-  for (size_t i = 0; i < text.size();) {
-    const Utf8Sequence sequence = DecodeUtf8(text, i);
-    if (!sequence.valid || !IsXmlChar(sequence.code)) {
-      characters.push_back(kReplacementCharacter);
-    } else if (sequence.code == '\t' || sequence.code == '\n' || sequence.code == '\r') {
-      characters.push_back(" ");
-    } else {
-      characters.push_back(text.substr(i, sequence.length));
-    }
-    i += sequence.length;
-  }
+  ForEachValidCharacter(text, [&](std::string_view bytes, char32_t code) {
+    characters.push_back(IsBreak(code) ? std::string_view(" ") : bytes);
+  });
   return characters;
 }
 
@@ -127,8 +119,6 @@ void Svg::TurnedLabel(std::string_view cls, const Point_2& p, double degrees, do
 }
 
 Svg& Svg::Text(std::string_view text) {
-  std::string flat;
-  for (std::string_view c : Characters(text)) flat += c;
-  xml.Text(flat);
+  xml.Text(OneLineText(text));
   return *this;
 }

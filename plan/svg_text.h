@@ -14,10 +14,9 @@
 #include "output/xml_writer.h"
 #include "plan/sheet.h"
 
-// The characters of a text as UTF-8 pieces, each a character that XML
-// allows: a byte that does not begin a well-formed sequence, and a
-// character that XML does not allow, become U+FFFD; line breaks and tabs
-// become spaces (the drawing has no line breaks in a text).
+// The characters of a text as UTF-8 pieces, made valid by
+// ForEachValidCharacter; line breaks and tabs become spaces (the drawing
+// has no line breaks in a text).
 std::vector<std::string_view> Characters(std::string_view text);
 
 // How wide a text is drawn at the given height, roughly: Latin letters and

@@ -186,13 +186,15 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
   lxw_workbook* book = workbook_new_opt(scratchText.c_str(), &options);
   if (!book) return Failed(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
 
+  // The name as the file system gave it may be no valid text at all.
+  const std::string name = ValidText(inputs.inputName);
   lxw_doc_properties properties{};
-  properties.title = const_cast<char*>(inputs.inputName.c_str());
+  properties.title = const_cast<char*>(name.c_str());
   properties.created = static_cast<time_t>(inputs.timeStamp);
   workbook_set_properties(book, &properties);
   const Formats formats = MakeFormats(book);
-  lxw_error error = WriteSheet(book, formats, curves, inputs.inputName);
-  if (error == LXW_NO_ERROR) error = WriteSheet(book, formats, stations, inputs.inputName);
+  lxw_error error = WriteSheet(book, formats, curves, name);
+  if (error == LXW_NO_ERROR) error = WriteSheet(book, formats, stations, name);
   const lxw_error closed = workbook_close(book);
   if (error == LXW_NO_ERROR) error = closed;
 

@@ -5,7 +5,7 @@
 # with the golden files checked by hand, all under SOURCE_DATE_EPOCH.
 #
 #   deliverables_test.sh VELMARO EXAMPLE WORK GROUP
-#   GROUP: dxf_readers | xlsx_readers | golden
+#   GROUP: dxf_readers | xlsx_readers | golden | names
 set -u
 velmaro=$(realpath "$1")
 example=$(realpath "$2")
@@ -44,6 +44,48 @@ import sys, zipfile
 dates = {info.date_time for info in zipfile.ZipFile(sys.argv[1]).infolist()}
 sys.exit(dates != {(1980, 1, 1, 0, 0, 0)})
 PY
+    ;;
+  names)
+    # Input names that are no valid text, as an unpacked Windows zip or a
+    # careless script leaves them: GBK bytes, a control character. Every
+    # output holds the name as valid text, each read back by its own
+    # reader; the GBK bytes show as a UTF-8 system shows them.
+    schema=$(dirname "$(realpath "$here/..")")/shared/landxml/LandXML-1.2.xsd
+    [ -f "$schema" ] || echo "the LandXML schema is not at $schema: the files are parsed, not validated"
+    while IFS='|' read -r raw shown; do
+      raw=$(printf "$raw")
+      cp alignment.txt "$raw"
+      "$velmaro" --no-axes --no-geo --curves --stations=50 --xlsx --landxml --dxf --plan "$raw" \
+        </dev/null >out 2>err || { cat out err; fail "velmaro $raw"; continue; }
+      "$python" "$golden/read_xlsx.py" "$raw.xlsx" "$raw.curves.csv" "$raw.stations.csv" "$shown" \
+        "$SOURCE_DATE_EPOCH" || fail "$shown: the workbook as openpyxl reads it"
+      if [ -f "$schema" ]; then
+        xmllint --noout --nonet --schema "$schema" "$raw.xml" 2>xmllint.err ||
+          fail "$shown: LandXML: $(cat xmllint.err)"
+      fi
+      rsvg-convert --format=png --output=plan.png "$raw.svg" 2>render.err && [ ! -s render.err ] ||
+        fail "$shown: the plan as rsvg-convert reads it: $(cat render.err)"
+      "$python" - "$raw" "$shown" <<'PY' || fail "$shown: the names as read back"
+import sys
+import xml.etree.ElementTree as ET
+import ezdxf
+raw, shown = sys.argv[1], sys.argv[2]
+failures = []
+drawing = ezdxf.readfile(raw + ".dxf")
+errors = [e.message for e in drawing.audit().errors]
+if errors: failures.append(f"the drawing's audit: {errors}")
+ns = {"l": "http://www.landxml.org/schema/LandXML-1.2"}
+alignment = ET.parse(raw + ".xml").getroot().find("l:Alignments/l:Alignment", ns)
+if alignment.get("name") != shown: failures.append(f"LandXML names {alignment.get('name')!r}")
+title = ET.parse(raw + ".svg").getroot().find("{http://www.w3.org/2000/svg}title").text
+if not title.startswith(shown + " "): failures.append(f"the plan's title is {title!r}")
+for failure in failures: print("FAIL:", failure)
+sys.exit(1 if failures else 0)
+PY
+    done <<'NAMES'
+\317\337\302\267.txt|��·.txt
+e\001.txt|e.txt
+NAMES
     ;;
   *) fail "no group $group" ;;
 esac

@@ -77,6 +77,7 @@ def main(xlsx, curves, stations, input_name, epoch):
     check(book.sheetnames == ["曲线要素表", "逐桩坐标表"], f"sheets {book.sheetnames}")
     created = datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc).replace(tzinfo=None)
     check(book.properties.created == created, f"created {book.properties.created}, not {created}")
+    check(book.properties.title == input_name, f"title {book.properties.title!r}, not {input_name!r}")
     for ws, path in zip(book.worksheets, (curves, stations)):
         check_sheet(ws, read_csv(path), input_name)
     for failure in failures[:40]:
