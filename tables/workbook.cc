@@ -11,16 +11,11 @@
 #include <iterator>
 #include <system_error>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "base/files.h"
 #include "output/format.h"
 #include "output/xml_text.h"
 #include "tables/cells.h"
+#include "tables/scratch.h"
 
 namespace {
 
@@ -112,37 +107,6 @@ lxw_error WriteSheet(lxw_workbook* book, const Formats& f, const Sheet& sheet, c
   return error.first;
 }
 
-// A folder of this call's own for the library's file, which the library
-// can only write by name: made new (on POSIX by mkdtemp, mode 0700), so
-// that no file or link of anyone else can stand where the library opens
-// its file. Empty when none can be made.
-std::filesystem::path ScratchFolder() {
-  std::error_code error;
-  const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-  if (error || temp.empty()) return {};
-#ifdef _WIN32
-  static unsigned serial = 0;
-  const std::string process = std::to_string(_getpid());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path folder = temp / ("velmaro-" + process + "-" + std::to_string(++serial));
-    // False, without an error, when something is there already.
-    if (std::filesystem::create_directory(folder, error)) return folder;
-    if (error) return {};
-  }
-  return {};
-#else
-  std::string name = (temp / "velmaro-XXXXXX").native();
-  if (!mkdtemp(name.data())) return {};
-  return name;
-#endif
-}
-
-// Removes the scratch folder and what the library left in it.
-void RemoveScratch(const std::filesystem::path& folder) {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-}
-
 }  // namespace
 
 double ColumnWidth(std::string_view text) {
@@ -177,11 +141,11 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
     for (const StationRow& row : *inputs.stations) stations.rows.push_back(StationTableCells(row));
   }
 
-  const std::filesystem::path scratchFolder = ScratchFolder();
-  if (scratchFolder.empty()) return Error{Message::WorkbookNoScratch, 0, 0, {}, {}};
-  const std::filesystem::path scratch = scratchFolder / "workbook.xlsx";
+  const CScratchFolder scratchFolder("workbook.xlsx");
+  if (scratchFolder.Path().empty()) return Error{Message::WorkbookNoScratch, 0, 0, {}, {}};
+  const std::filesystem::path& scratch = scratchFolder.File();
   const std::string scratchText = PathText(scratch);
-  const std::string folder = PathText(scratchFolder);
+  const std::string folder = PathText(scratchFolder.Path());
   lxw_workbook_options options{LXW_FALSE, const_cast<char*>(folder.c_str()), LXW_FALSE};
   lxw_workbook* book = workbook_new_opt(scratchText.c_str(), &options);
   if (!book) return Failed(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
@@ -197,18 +161,13 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
   if (error == LXW_NO_ERROR) error = WriteSheet(book, formats, stations, name);
   const lxw_error closed = workbook_close(book);
   if (error == LXW_NO_ERROR) error = closed;
+  if (error != LXW_NO_ERROR) return Failed(lxw_strerror(error));
 
   std::error_code ignored;
-  if (error != LXW_NO_ERROR) {
-    RemoveScratch(scratchFolder);
-    return Failed(lxw_strerror(error));
-  }
   std::ifstream in(scratch, std::ios::binary);
   if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   const auto size = std::filesystem::file_size(scratch, ignored);
   const bool read = in && !ignored && bytes.size() == size;
-  in.close();
-  RemoveScratch(scratchFolder);
   if (!read) return Error{Message::WorkbookUnreadable, 0, 0, {}, {scratchText}};
   return std::nullopt;
 }

@@ -8,7 +8,7 @@
 #
 # VELMARO is the program, SHIM the fault library for LD_PRELOAD, WORK a
 # scratch folder (emptied first), GROUP one of: faults, kill, limits,
-# special, reader, paths. Exits 0 when every check passed, 1 otherwise, 77 when
+# special, reader, paths, scratch. Exits 0 when every check passed, 1 otherwise, 77 when
 # the group cannot run here (with the reason).
 set -u
 
@@ -117,6 +117,44 @@ group_kill() {
   for stray in $(find . -name '*.tmp-*'); do
     [[ $stray =~ ^\./\.velmaro\.tmp-[a-z0-9]{6}$ ]] || fail "kill: stray file $stray"
   done
+}
+
+# The workbook's scratch folder for its library: an empty TMPDIR counts as
+# unset, and a run ended by SIGINT, SIGTERM or SIGHUP while the library
+# writes leaves no folder behind and ends by that signal.
+group_scratch() {
+  zigzag 3 >a.txt
+  TMPDIR= "$velmaro" --no-axes --no-geo --xlsx a.txt </dev/null >out 2>err
+  local status=$?
+  [ $status -eq 0 ] && [ -s a.txt.xlsx ] || fail "empty TMPDIR: exit status $status, $(cat err)"
+
+  zigzag 5000 >big.txt
+  mkdir tmp
+  # With job control a background run gets SIGINT as a foreground one
+  # would, instead of ignoring it.
+  set -m
+  local signal i seen pid
+  for signal in INT TERM HUP; do
+    TMPDIR=$work/tmp "$velmaro" --no-axes --no-geo --xlsx big.txt </dev/null >/dev/null 2>&1 &
+    pid=$!
+    seen=no
+    for i in $(seq 1 2000); do
+      if [ -n "$(ls tmp)" ]; then
+        seen=yes
+        break
+      fi
+      sleep 0.005
+    done
+    [ $seen = yes ] || fail "SIG$signal: the run never made its scratch folder"
+    kill -s "$signal" $pid
+    wait $pid
+    status=$?
+    [ $status -eq $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal: exit status $status"
+    [ -z "$(ls tmp)" ] || fail "SIG$signal: left in TMPDIR: $(ls tmp)"
+    [ ! -e big.txt.xlsx ] || fail "SIG$signal: a workbook was written"
+    rm -rf tmp/*
+  done
+  set +m
 }
 
 # Memory and file-size limits are errors of the run or of one output.
@@ -345,6 +383,7 @@ case "$group" in
   special) group_special ;;
   reader) group_reader ;;
   paths) group_paths ;;
+  scratch) group_scratch ;;
   *)
     echo "unknown group $group" >&2
     exit 2
