@@ -31,8 +31,11 @@ else()
   set_target_properties(velmaro_dxflib PROPERTIES
     IMPORTED_LOCATION ${VELMARO_DXFLIB_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES ${VELMARO_DXFLIB_INCLUDE})
+  # zlib also for the workbook's own change to one of its members.
+  find_package(ZLIB REQUIRED)
   add_library(velmaro_xlsxwriter UNKNOWN IMPORTED)
   set_target_properties(velmaro_xlsxwriter PROPERTIES
     IMPORTED_LOCATION ${VELMARO_XLSXWRITER_LIBRARY}
-    INTERFACE_INCLUDE_DIRECTORIES ${VELMARO_XLSXWRITER_INCLUDE})
+    INTERFACE_INCLUDE_DIRECTORIES ${VELMARO_XLSXWRITER_INCLUDE}
+    INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
 endif()

@@ -16,6 +16,7 @@
 #include "output/xml_text.h"
 #include "tables/cells.h"
 #include "tables/scratch.h"
+#include "tables/zip_member.h"
 
 namespace {
 
@@ -107,6 +108,14 @@ lxw_error WriteSheet(lxw_workbook* book, const Formats& f, const Sheet& sheet, c
   return error.first;
 }
 
+// The document properties' times of a workbook made at second 1 as the
+// time 0 that was asked for.
+std::string AtTheEpoch(std::string text) {
+  constexpr std::string_view made = "1970-01-01T00:00:01Z", asked = "1970-01-01T00:00:00Z";
+  for (size_t at = text.find(made); at != std::string::npos; at = text.find(made, at)) text.replace(at, made.size(), asked);
+  return text;
+}
+
 }  // namespace
 
 double ColumnWidth(std::string_view text) {
@@ -154,7 +163,10 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
   const std::string name = ValidText(inputs.inputName);
   lxw_doc_properties properties{};
   properties.title = const_cast<char*>(name.c_str());
-  properties.created = static_cast<time_t>(inputs.timeStamp);
+  // The library reads a creation time of 0 as none and writes the clock's
+  // instead: the workbook is made a second later, and its properties are
+  // given back the time itself below.
+  properties.created = static_cast<time_t>(inputs.timeStamp == 0 ? 1 : inputs.timeStamp);
   workbook_set_properties(book, &properties);
   const Formats formats = MakeFormats(book);
   lxw_error error = WriteSheet(book, formats, curves, name);
@@ -169,5 +181,7 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
   const auto size = std::filesystem::file_size(scratch, ignored);
   const bool read = in && !ignored && bytes.size() == size;
   if (!read) return Error{Message::WorkbookUnreadable, 0, 0, {}, {scratchText}};
+  if (inputs.timeStamp == 0 && !EditZipMember(bytes, "docProps/core.xml", AtTheEpoch))
+    return Failed(lxw_strerror(LXW_ERROR_ZIP_FILE_OPERATION));
   return std::nullopt;
 }

@@ -29,7 +29,7 @@ struct WorkbookInputs {
   const std::vector<StationRow>* stations = nullptr;
   size_t stationCount = 0;
   std::string inputName;       // shown in both title rows
-  std::int64_t timeStamp = 0;  // the creation time (Unix time, above 0)
+  std::int64_t timeStamp = 0;  // the creation time (Unix time, 0 included)
 };
 
 // The bytes of the workbook, or why none was made. The library writes a

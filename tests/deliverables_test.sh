@@ -5,7 +5,7 @@
 # with the golden files checked by hand, all under SOURCE_DATE_EPOCH.
 #
 #   deliverables_test.sh VELMARO EXAMPLE WORK GROUP
-#   GROUP: dxf_readers | xlsx_readers | golden | names
+#   GROUP: dxf_readers | xlsx_readers | golden | names | epochs
 set -u
 velmaro=$(realpath "$1")
 example=$(realpath "$2")
@@ -86,6 +86,23 @@ PY
 \317\337\302\267.txt|��·.txt
 e\001.txt|e.txt
 NAMES
+    ;;
+  epochs)
+    # Every accepted SOURCE_DATE_EPOCH is the workbook's creation time, 0
+    # (which its library takes for "none") and the last second of 9999
+    # included; at 0 two runs a second apart give the same bytes.
+    for epoch in 0 1 1700000000 253402300799; do
+      SOURCE_DATE_EPOCH=$epoch run --no-axes --no-geo --xlsx --curves --stations=50
+      "$python" "$golden/read_xlsx.py" alignment.txt.xlsx alignment.txt.curves.csv alignment.txt.stations.csv \
+        alignment.txt "$epoch" >read.out || { cat read.out; fail "SOURCE_DATE_EPOCH=$epoch: the workbook"; }
+    done
+    SOURCE_DATE_EPOCH=0 run --no-axes --no-geo --xlsx --landxml --dxf
+    mkdir first && cp alignment.txt.xlsx alignment.txt.xml alignment.txt.dxf first/
+    sleep 1
+    SOURCE_DATE_EPOCH=0 run --no-axes --no-geo --xlsx --landxml --dxf
+    for output in xlsx xml dxf; do
+      cmp -s "first/alignment.txt.$output" "alignment.txt.$output" || fail "SOURCE_DATE_EPOCH=0: two ${output} files differ"
+    done
     ;;
   *) fail "no group $group" ;;
 esac
