@@ -38,6 +38,8 @@ std::optional<Error> StationStepFromText(const std::string& text, double& step) 
 
 bool OutputExists(const std::filesystem::path& path) { return PathExists(path); }
 
+std::string ArgumentText(const std::filesystem::path& path) { return PathText(path); }
+
 std::optional<std::string> MalformedSourceDateEpoch() {
   const char* value = std::getenv("SOURCE_DATE_EPOCH");
   if (!value || !*value || ParseSourceDateEpoch(value)) return std::nullopt;

@@ -58,6 +58,9 @@ std::optional<Error> StationStepFromText(const std::string& text, double& step);
 // Whether the output at path exists already, as a file of any kind or a
 // link, even one that leads nowhere.
 bool OutputExists(const std::filesystem::path& path);
+// A path as the UTF-8 text the console program works with; on Windows a
+// lone surrogate, which no UTF-8 text can hold, becomes U+FFFD.
+std::string ArgumentText(const std::filesystem::path& path);
 // The value of SOURCE_DATE_EPOCH when it is set but is not a time that the
 // outputs can be stamped with (whole seconds since 1970, up to the end of
 // the year 9999); nothing when it is unset, empty or valid.

@@ -20,7 +20,15 @@
 
 std::string PathText(const std::filesystem::path& path) {
 #ifdef _WIN32
-  return path.u8string();
+  // path::u8string() throws on a lone surrogate; the system's conversion
+  // replaces it.
+  const std::wstring& wide = path.native();
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
+  return text;
 #else
   return path.native();
 #endif

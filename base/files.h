@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-// The path as UTF-8 text, exactly as the user gave it.
+// The path as UTF-8 text, exactly as the user gave it. On Windows a lone
+// UTF-16 surrogate, which a name may hold but no UTF-8 text can, becomes
+// U+FFFD (never an exception).
 std::string PathText(const std::filesystem::path& path);
 
 // Whether the path names anything in the file system: a file of any kind

@@ -212,13 +212,14 @@ int Main(const std::vector<std::string>& args) {
 
 #ifdef _WIN32
 // Windows hands the arguments over in UTF-16; the texts go out in UTF-8,
-// with the same bytes as on Linux, and the console is told so.
+// with the same bytes as on Linux, and the console is told so. A lone
+// surrogate in a name becomes U+FFFD: a file that cannot be opened.
 int wmain(int argc, wchar_t** argv) {
   SetConsoleOutputCP(CP_UTF8);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(std::filesystem::path(argv[i]).u8string());
+  for (int i = 1; i < argc; ++i) args.push_back(ArgumentText(std::filesystem::path(argv[i])));
   return Main(args);
 }
 #else

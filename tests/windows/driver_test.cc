@@ -188,6 +188,8 @@ TEST(MainDialog, InputErrorsShowTheirBox) {
        Format(CatalogueText(107), {CatalogueText(103), 3})},
       {L"one point.txt", "QD 1 2\r\n", CatalogueText(108)},
       {L"缺少.txt", nullptr, "{path}"},
+      // A lone surrogate, which a name may hold, shown as U+FFFD.
+      {L"lone\xD800.txt", nullptr, "{path}"},
   };
   START_PROGRAM(program);
   for (const auto& c : cases) {
@@ -210,6 +212,20 @@ TEST(MainDialog, InputErrorsShowTheirBox) {
     EXPECT_FALSE(fs::exists(input + L".axes"));
     EXPECT_FALSE(fs::exists(input + L".geo"));
   }
+}
+
+// A name with a lone surrogate, which Windows allows but no UTF-8 text
+// can hold, is a file that cannot be opened (shown with U+FFFD), and the
+// run goes on with the next argument.
+TEST(Cli, NameWithALoneSurrogateCannotBeOpened) {
+  const fs::path folder = CaseFolder(L"surrogate");
+  fs::copy_file(Work(L"examples\\windows\\alignment.txt"), folder / L"a.txt");
+  const CliRun run = RunCli(folder, L"\"b\xD800.txt\" a.txt");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find(CatalogueText(106) + "：b\xEF\xBF\xBD.txt"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("terminate"), std::string::npos) << run.errors;
+  EXPECT_TRUE(fs::exists(folder / L"a.txt.axes"));
+  EXPECT_TRUE(fs::exists(folder / L"a.txt.geo"));
 }
 
 // An output that cannot be written is listed as failed; the other one is
