@@ -209,14 +209,15 @@ bool IsSeparator(int c) { return c == ',' || IsSpace(static_cast<char>(c)); }
 // skipped as it streams past, and each run of separators is kept as one
 // (a comma when it held one, since only white space makes a blank line).
 // A line with an item or a text too long to keep ends at once in kCut.
-LineStatus ReadLine(CInputFile& file, std::string& line) {
+template <typename Source>
+LineStatus ReadLine(Source& file, std::string& line) {
   line.clear();
   bool any = false, comment = false, separator = false, comma = false;
   size_t item = 0;
   for (;;) {
     const int c = file.Get();
-    if (c == CInputFile::kError) return LineStatus::Error;
-    if (c == CInputFile::kEnd) {
+    if (c == Source::kError) return LineStatus::Error;
+    if (c == Source::kEnd) {
       if (!any) return LineStatus::End;
       break;  // the last line needs no line feed
     }
@@ -248,19 +249,38 @@ LineStatus ReadLine(CInputFile& file, std::string& line) {
   return LineStatus::Line;
 }
 
-}  // namespace
+// The bytes of a text, given as CInputFile gives a file's: a Ctrl-Z that
+// is the very last byte reads as the end.
+class CTextSource {
+ public:
+  explicit CTextSource(std::string_view text) : text(text) {}
 
-std::optional<Error> ReadPoints(const std::filesystem::path& path,
-                                std::vector<IntersectionPoint>& points, std::int64_t& lineCount) {
+  static constexpr int kEnd = CInputFile::kEnd;
+  static constexpr int kError = CInputFile::kError;
+  int Get() {
+    if (pos == text.size()) return kEnd;
+    const unsigned char c = static_cast<unsigned char>(text[pos++]);
+    if (c == 0x1A && pos == text.size()) return kEnd;
+    return c;
+  }
+
+ private:
+  std::string_view text;
+  size_t pos = 0;
+};
+
+// The read loop of a file or a text; unreadable is the error of a source
+// that fails on the way.
+template <typename Source>
+std::optional<Error> ReadLines(Source& source, const Error& unreadable,
+                               std::vector<IntersectionPoint>& points, std::int64_t& lineCount) {
   lineCount = 0;
-  CInputFile file;
-  if (!file.Open(path)) return Error{Message::OpenFailed, 0, 0, PathText(path), {}};
   std::string line;
   for (;;) {
-    LineStatus status = ReadLine(file, line);
+    LineStatus status = ReadLine(source, line);
     if (status == LineStatus::End) break;
     // A read error is not the end of the file: the table would be cut short.
-    if (status == LineStatus::Error) return Error{Message::OpenFailed, 0, 0, PathText(path), {}};
+    if (status == LineStatus::Error) return unreadable;
     ++lineCount;
     if (IsBlankLine(line)) continue;
     IntersectionPoint record;
@@ -272,4 +292,21 @@ std::optional<Error> ReadPoints(const std::filesystem::path& path,
     points.push_back(record);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Error> ReadPoints(const std::filesystem::path& path,
+                                std::vector<IntersectionPoint>& points, std::int64_t& lineCount) {
+  lineCount = 0;
+  const Error unreadable{Message::OpenFailed, 0, 0, PathText(path), {}};
+  CInputFile file;
+  if (!file.Open(path)) return unreadable;
+  return ReadLines(file, unreadable, points, lineCount);
+}
+
+std::optional<Error> ReadPointsText(std::string_view text, std::vector<IntersectionPoint>& points,
+                                    std::int64_t& lineCount) {
+  CTextSource source(text);
+  return ReadLines(source, Error{}, points, lineCount);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the intersection-point file: the keyword table, the blank-line
-// test, the parse of one data line and the reading of a whole file.
+// test, the parse of one data line and the reading of a whole file or of
+// the same bytes held in text.
 #ifndef VELMARO_MODEL_READER_H
 #define VELMARO_MODEL_READER_H
 
@@ -9,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -30,5 +32,10 @@ void ParseLine(IntersectionPoint& record, std::string& line);
 // line with its number and fault (107).
 std::optional<Error> ReadPoints(const std::filesystem::path& path,
                                 std::vector<IntersectionPoint>& points, std::int64_t& lineCount);
+
+// The same for the bytes of a file held in text, read exactly as the file
+// would be.
+std::optional<Error> ReadPointsText(std::string_view text, std::vector<IntersectionPoint>& points,
+                                    std::int64_t& lineCount);
 
 #endif

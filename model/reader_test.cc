@@ -31,6 +31,19 @@ int Parse(const char* text, IntersectionPoint& record) {
   return kOk;
 }
 
+// What the reader gives for the bytes of a file.
+struct Read {
+  std::optional<Error> error;
+  std::vector<IntersectionPoint> points;
+  std::int64_t lineCount = -1;
+};
+
+Read ReadText(std::string_view bytes) {
+  Read read;
+  read.error = ReadPointsText(bytes, read.points, read.lineCount);
+  return read;
+}
+
 }  // namespace
 
 TEST(ParseLine, Table) {
@@ -121,21 +134,36 @@ TEST(IsBlankLine, CommentsAndWhiteSpace) {
   }
 }
 
-TEST(ReadPoints, ReadsAFileWithCommentsCommasAndBothLineEnds) {
-  ScratchDir dir;
+TEST(ReadPoints, ReadsCommentsCommasAndBothLineEnds) {
   const std::string body = "// alignment\n\nQD 0 0\nJD,1000,0,500,100\n  // note\nZD 1000 1000";
   std::string crlf;
   for (char c : body) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   for (const std::string& bytes : {body, crlf}) {
-    std::vector<IntersectionPoint> points;
-    std::int64_t lineCount = 0;
-    ASSERT_FALSE(ReadPoints(dir.Write("a.txt", bytes), points, lineCount));
-    EXPECT_EQ(lineCount, 6);
-    ASSERT_EQ(points.size(), 3u);
-    EXPECT_EQ(points[1].kind, PointKind::Intersection);
-    EXPECT_EQ(points[1].radius, -500);
-    EXPECT_EQ(points[1].lengthOut, 100);
-    EXPECT_EQ(points[2].point, Point_2(1000, 1000));
+    const Read read = ReadText(bytes);
+    ASSERT_FALSE(read.error);
+    EXPECT_EQ(read.lineCount, 6);
+    ASSERT_EQ(read.points.size(), 3u);
+    EXPECT_EQ(read.points[1].kind, PointKind::Intersection);
+    EXPECT_EQ(read.points[1].radius, -500);
+    EXPECT_EQ(read.points[1].lengthOut, 100);
+    EXPECT_EQ(read.points[2].point, Point_2(1000, 1000));
+  }
+}
+
+TEST(ReadPoints, AFileReadsAsItsBytesInText) {
+  ScratchDir dir;
+  const std::string bytes = "QD 0 0\r\nJD 1000 0 500 100 // one\r\n\r\nZD 1000 1000\r\n\x1a";
+  std::vector<IntersectionPoint> points;
+  std::int64_t lineCount = 0;
+  ASSERT_FALSE(ReadPoints(dir.Write("a.txt", bytes), points, lineCount));
+  const Read read = ReadText(bytes);
+  ASSERT_FALSE(read.error);
+  EXPECT_EQ(lineCount, read.lineCount);
+  ASSERT_EQ(points.size(), read.points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(points[i].point, read.points[i].point);
+    EXPECT_EQ(points[i].radius, read.points[i].radius);
+    EXPECT_EQ(points[i].lengthIn, read.points[i].lengthIn);
   }
 }
 
@@ -158,41 +186,34 @@ TEST(ReadPoints, StopsAtTheFirstFaultyLineWithItsNumber) {
       // A minus typed by habit for a left-hand curve.
       {"QD 0 0\nJD 440233.934 3378763.137 -1200 -160\n", 103, 2, 1},
   };
-  ScratchDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
-    std::vector<IntersectionPoint> points;
-    std::int64_t lineCount = 0;
-    const std::optional<Error> error = ReadPoints(dir.Write("bad.txt", c.bytes), points, lineCount);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->message, 107);
-    EXPECT_EQ(error->cause, c.cause);
-    EXPECT_EQ(error->number, c.line);
-    EXPECT_EQ(lineCount, c.line);
-    EXPECT_EQ(points.size(), c.read);
+    const Read read = ReadText(c.bytes);
+    ASSERT_TRUE(read.error);
+    EXPECT_EQ(read.error->message, Message::FaultyLine);
+    EXPECT_EQ(read.error->cause, c.cause);
+    EXPECT_EQ(read.error->number, c.line);
+    EXPECT_EQ(read.lineCount, c.line);
+    EXPECT_EQ(read.points.size(), c.read);
   }
 }
 
 TEST(ReadPoints, AFinalCtrlZEndsTheInput) {
-  ScratchDir dir;
   for (const char* bytes : {"QD 0 0\nZD 1 1\x1a", "QD 0 0\nZD 1 1\n\x1a", "QD 0 0\r\nZD 1 1\r\n\x1a"}) {
     SCOPED_TRACE(bytes);
-    std::vector<IntersectionPoint> points;
-    std::int64_t lineCount = 0;
-    ASSERT_FALSE(ReadPoints(dir.Write("z.txt", bytes), points, lineCount));
-    ASSERT_EQ(points.size(), 2u);
-    EXPECT_EQ(points[1].point, Point_2(1, 1));
-    EXPECT_EQ(lineCount, 2);
+    const Read read = ReadText(bytes);
+    ASSERT_FALSE(read.error);
+    ASSERT_EQ(read.points.size(), 2u);
+    EXPECT_EQ(read.points[1].point, Point_2(1, 1));
+    EXPECT_EQ(read.lineCount, 2);
   }
 }
 
 TEST(ReadPoints, EmptyAndCommentOnlyFilesGiveAnEmptyTable) {
-  ScratchDir dir;
   for (const char* bytes : {"", "// nothing\n\n   \n", "\x1a"}) {
-    std::vector<IntersectionPoint> points;
-    std::int64_t lineCount = 0;
-    EXPECT_FALSE(ReadPoints(dir.Write("empty.txt", bytes), points, lineCount));
-    EXPECT_TRUE(points.empty());
+    const Read read = ReadText(bytes);
+    EXPECT_FALSE(read.error);
+    EXPECT_TRUE(read.points.empty());
   }
 }
 

@@ -11,7 +11,7 @@
 
 #include <cmath>
 #include <filesystem>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,23 +22,13 @@
 #include "tests/records_fixture.h"
 #include "tests/test_support.h"
 
-// The records of the lines of an intersection-point file's text. A faulty
-// line fails the test that gave it.
+// The records of an intersection-point file's text, read as the file would
+// be. A faulty line fails the test that gave it.
 inline std::vector<IntersectionPoint> Parse(const std::string& text) {
   std::vector<IntersectionPoint> records;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (IsBlankLine(line)) continue;
-    IntersectionPoint record;
-    try {
-      ParseLine(record, line);
-    } catch (int message) {
-      ADD_FAILURE() << "message " << message << " for the line: " << line;
-      continue;
-    }
-    records.push_back(record);
-  }
+  std::int64_t lineCount = 0;
+  const std::optional<Error> error = ReadPointsText(text, records, lineCount);
+  if (error) ADD_FAILURE() << "message " << error->cause << " for line " << error->number;
   return records;
 }
 
