@@ -25,6 +25,7 @@ TEST(Catalogue, NumberedTextsWithoutGaps) {
     ids.push_back(entry->id);
   std::vector<int> expected;
   for (int id = 101; id <= 132; ++id) expected.push_back(id);
+  for (int id = 400; id <= 409; ++id) expected.push_back(id);
   EXPECT_EQ(ids, expected);
   EXPECT_EQ(CatalogueText(104), "无交点数据，程序不能正确生成！ ");
   EXPECT_EQ(CatalogueText(108), "只有一个起点 数据，程序不能正确生成！");
@@ -167,7 +168,12 @@ TEST(CAlignment, EachFailingOperationShowsOneBoxWithItsText) {
       {"\n\nXY 1 2\n", "不正确的关键字，错误行号：3，程序不能正确生成！"},
       {"//1\n//2\n//3\n//4\nJD 1\n", "交点坐标数据格式错误，错误行号：5，程序不能正确生成！"},
       {"QD 0 0\n,,\n", "无有效数据，错误行号：2，程序不能正确生成！"},
-      {"QD 0 0 1\n", "有多余数据，请退出并检查交点坐标数据，错误行号：1，程序不能正确生成！"},
+      {"QD 0 0\nZD 1 1 1\n", "有多余数据，请退出并检查交点坐标数据，错误行号：2，程序不能正确生成！"},
+      // Until the outputs number by them, a start station and equations are
+      // refused at the first line that gives one.
+      {"QD 0 0\nDL K0+500 = K0+400\nZD 1000 0\n",
+       "本版本尚不能按起点桩号和断链生成输出文件，错误行号：2，程序不能正确生成！"},
+      {"QD 0 0 K0+000\nZD 1000 0\n", "本版本尚不能按起点桩号和断链生成输出文件，错误行号：1，程序不能正确生成！"},
       {"", "无交点数据，程序不能正确生成！ "},
       {"QD 0 0\n", "只有一个起点 数据，程序不能正确生成！"},
       {"QD 0 0\nJD 500 0 100\nZD 1000 0\n", "1号交点处无解，程序不能正确生成！"},

@@ -45,6 +45,18 @@ constexpr int WorkbookMismatch = 129;   // the elements do not belong to the rec
 constexpr int WorkbookTooManyRows = 130;  // args: the station rows, the rows a sheet holds
 constexpr int WorkbookNoScratch = 131;  // no folder for the library's scratch file
 constexpr int WorkbookUnreadable = 132; // args: the scratch file
+// Stations and station equations (断链). The faults of a line, each the
+// cause of a FaultyLine.
+constexpr int BadStation = 400;             // a station text that does not parse
+constexpr int EquationOutsideLine = 401;    // BACK before the start or beyond the end
+constexpr int EquationOutOfOrder = 402;     // BACK before the equation above it
+constexpr int EquationAmbiguous = 403;      // BACK in a stretch an earlier 长链 repeats
+constexpr int EquationBeforeStart = 404;    // a DL line above the start point
+constexpr int StationPrefixMismatch = 405;  // BACK's prefix is not the one in force
+constexpr int BadEquation = 406;            // a DL line not of the form BACK = AHEAD
+constexpr int StationOffLine = 407;         // a station the line does not reach
+constexpr int StationAmbiguous = 408;       // a station that a 长链 repeats
+constexpr int StationingNotUsed = 409;      // a start station or an equation, which the outputs do not number by yet
 }  // namespace Message
 
 struct Error {

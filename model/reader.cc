@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "base/files.h"
 
@@ -42,6 +43,9 @@ class LineCursor {
     item.assign(text, start, pos - start);
     return true;
   }
+
+  // What is left of the line.
+  std::string_view Rest() const { return std::string_view(text).substr(pos); }
 
   enum class Number { Read, End, Bad };
 
@@ -134,7 +138,44 @@ bool IsBlankLine(std::string& line) {
   return cursor.AtEnd();
 }
 
-void ParseLine(IntersectionPoint& record, std::string& line) {
+namespace {
+
+// The items of text, separated by white space.
+std::vector<std::string_view> Items(std::string_view text) {
+  std::vector<std::string_view> items;
+  size_t pos = 0;
+  for (;;) {
+    while (pos < text.size() && IsSpace(text[pos])) ++pos;
+    if (pos == text.size()) return items;
+    const size_t start = pos;
+    while (pos < text.size() && !IsSpace(text[pos])) ++pos;
+    items.push_back(text.substr(start, pos - start));
+  }
+}
+
+Station StationOf(std::string_view text) {
+  Station station;
+  if (!ParseStation(text, station)) throw Message::BadStation;
+  return station;
+}
+
+// BACK = AHEAD, with or without blanks around the "=".
+void ParseEquation(std::string_view rest, StationEquation& equation) {
+  const size_t equals = rest.find('=');
+  if (equals == std::string_view::npos) throw Message::BadEquation;
+  const std::vector<std::string_view> back = Items(rest.substr(0, equals));
+  const std::vector<std::string_view> ahead = Items(rest.substr(equals + 1));
+  if (back.size() != 1 || ahead.empty()) throw Message::BadEquation;
+  equation.back = StationOf(back.front());
+  equation.ahead = StationOf(ahead.front());
+  if (ahead.size() > 1) throw Message::SurplusData;
+}
+
+void ParsePoint(IntersectionPoint& record, std::string& station, LineCursor& cursor);
+
+}  // namespace
+
+void ParseLine(DataLine& record, std::string& line) {
   for (char& c : line)
     if (c == ',') c = '\t';
   LineCursor cursor(line);
@@ -142,10 +183,21 @@ void ParseLine(IntersectionPoint& record, std::string& line) {
   if (!cursor.ReadItem(keyword)) throw Message::NoData;
   for (char& c : keyword)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (keyword == "DL") {
+    record.kind = DataLine::Kind::Equation;
+    ParseEquation(cursor.Rest(), record.equation);
+    return;
+  }
   auto found = keywordTable.find(keyword);
   if (found == keywordTable.end()) throw Message::BadKeyword;
-  record.kind = found->second;
+  record.kind = DataLine::Kind::Point;
+  record.point.kind = found->second;
+  ParsePoint(record.point, record.station, cursor);
+}
 
+namespace {
+
+void ParsePoint(IntersectionPoint& record, std::string& station, LineCursor& cursor) {
   double x = 0, y = 0;
   if (cursor.ReadNumber(x) != LineCursor::Number::Read) throw Message::BadCoordinates;
   if (cursor.ReadNumber(y) != LineCursor::Number::Read) throw Message::BadCoordinates;
@@ -156,6 +208,7 @@ void ParseLine(IntersectionPoint& record, std::string& line) {
   LineCursor::Number read = LineCursor::Number::End;
   if (record.kind == PointKind::End) {
     record.kind = PointKind::Centre;
+    cursor.ReadItem(station);
   } else {
     read = cursor.ReadNumber(record.radius);
     if (read == LineCursor::Number::Read) {
@@ -188,8 +241,6 @@ void ParseLine(IntersectionPoint& record, std::string& line) {
                                                            : PointKind::Centre;
   }
 }
-
-namespace {
 
 // No keyword or number is this long: an item that reaches it decides the
 // line's fault at once. The parse of a line looks at no more than its
@@ -269,44 +320,92 @@ class CTextSource {
   size_t pos = 0;
 };
 
+// The lines of one file into a PointFile, each as it is read.
+class CLineTaker {
+ public:
+  explicit CLineTaker(PointFile& file) : file(file) {}
+
+  // Takes a data line, the lineCount-th of the file; throws the message
+  // number of its fault.
+  void Take(std::string& line) {
+    DataLine record;
+    ParseLine(record, line);
+    if (record.kind == DataLine::Kind::Equation) return TakeEquation(record.equation);
+    if (!record.station.empty()) TakeStart(record.station);
+    file.points.push_back(record.point);
+  }
+
+ private:
+  // Only the start point carries a station.
+  void TakeStart(const std::string& text) {
+    if (!file.points.empty()) throw Message::SurplusData;
+    file.stationing.start = StationOf(text);
+    file.stationing.startLine = file.lineCount;
+    numbering = CStationing(file.stationing.start);
+  }
+
+  void TakeEquation(StationEquation& equation) {
+    if (file.points.empty()) throw Message::EquationBeforeStart;
+    equation.line = file.lineCount;
+    if (const int fault = numbering.Add(equation)) throw fault;
+    file.stationing.equations.push_back(equation);
+  }
+
+  PointFile& file;
+  // The equations so far, so that each is checked as it is read.
+  CStationing numbering;
+};
+
 // The read loop of a file or a text; unreadable is the error of a source
 // that fails on the way.
 template <typename Source>
-std::optional<Error> ReadLines(Source& source, const Error& unreadable,
-                               std::vector<IntersectionPoint>& points, std::int64_t& lineCount) {
-  lineCount = 0;
+std::optional<Error> ReadLines(Source& source, const Error& unreadable, PointFile& file) {
+  file.lineCount = 0;
+  CLineTaker taker(file);
   std::string line;
   for (;;) {
     LineStatus status = ReadLine(source, line);
     if (status == LineStatus::End) break;
     // A read error is not the end of the file: the table would be cut short.
     if (status == LineStatus::Error) return unreadable;
-    ++lineCount;
+    ++file.lineCount;
     if (IsBlankLine(line)) continue;
-    IntersectionPoint record;
     try {
-      ParseLine(record, line);
+      taker.Take(line);
     } catch (int n) {
-      return Error{Message::FaultyLine, n, lineCount, {}, {}};
+      return Error{Message::FaultyLine, n, file.lineCount, {}, {}};
     }
-    points.push_back(record);
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<Error> ReadPoints(const std::filesystem::path& path,
-                                std::vector<IntersectionPoint>& points, std::int64_t& lineCount) {
-  lineCount = 0;
+std::optional<Error> ReadPointFile(const std::filesystem::path& path, PointFile& file) {
+  file.lineCount = 0;
   const Error unreadable{Message::OpenFailed, 0, 0, PathText(path), {}};
-  CInputFile file;
-  if (!file.Open(path)) return unreadable;
-  return ReadLines(file, unreadable, points, lineCount);
+  CInputFile input;
+  if (!input.Open(path)) return unreadable;
+  return ReadLines(input, unreadable, file);
 }
 
-std::optional<Error> ReadPointsText(std::string_view text, std::vector<IntersectionPoint>& points,
-                                    std::int64_t& lineCount) {
+std::optional<Error> ReadPointText(std::string_view text, PointFile& file) {
   CTextSource source(text);
-  return ReadLines(source, Error{}, points, lineCount);
+  return ReadLines(source, Error{}, file);
+}
+
+std::optional<Error> ReadPoints(const std::filesystem::path& path,
+                                std::vector<IntersectionPoint>& points, std::int64_t& lineCount) {
+  PointFile file;
+  std::optional<Error> error = ReadPointFile(path, file);
+  if (points.empty()) {
+    points = std::move(file.points);
+  } else {
+    points.insert(points.end(), file.points.begin(), file.points.end());
+  }
+  lineCount = file.lineCount;
+  if (error || !file.stationing.Given()) return error;
+  const std::int64_t line =
+      file.stationing.start ? file.stationing.startLine : file.stationing.equations.front().line;
+  return Error{Message::FaultyLine, Message::StationingNotUsed, line, {}, {}};
 }

@@ -20,7 +20,7 @@ struct ParseCase {
 };
 
 // Parses one line; the thrown message number or 0.
-int Parse(const char* text, IntersectionPoint& record) {
+int Parse(const char* text, DataLine& record) {
   std::string line = text;
   if (IsBlankLine(line)) return -1;
   try {
@@ -32,15 +32,13 @@ int Parse(const char* text, IntersectionPoint& record) {
 }
 
 // What the reader gives for the bytes of a file.
-struct Read {
+struct Read : PointFile {
   std::optional<Error> error;
-  std::vector<IntersectionPoint> points;
-  std::int64_t lineCount = -1;
 };
 
 Read ReadText(std::string_view bytes) {
   Read read;
-  read.error = ReadPointsText(bytes, read.points, read.lineCount);
+  read.error = ReadPointText(bytes, read);
   return read;
 }
 
@@ -70,7 +68,7 @@ TEST(ParseLine, Table) {
       {"JD 1 2 3 4 5 6",                         105, 0,   0,     0,     0,       0,     0},
       {"JD 1 2 3 x",                             105, 0,   0,     0,     0,       0,     0},
       {"JD 1 2 300m",                            105, 0,   0,     0,     0,       0,     0},
-      {"QD 0 0 5",                               105, 0,   0,     0,     0,       0,     0},
+      {"QD 0 0 K0+000 5",                        105, 0,   0,     0,     0,       0,     0},
       {"JD 1 2 300e",                            105, 0,   0,     0,     0,       0,     0},
       {"JD 1 2 300e ",                           105, 0,   0,     0,     0,       0,     0},
       {"JD 1 2 -",                               105, 0,   0,     0,     0,       0,     0},
@@ -99,10 +97,13 @@ TEST(ParseLine, Table) {
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.line);
-    IntersectionPoint record;
-    const int error = Parse(c.line, record);
+    DataLine line;
+    const int error = Parse(c.line, line);
     ASSERT_EQ(error, c.error);
     if (error != kOk) continue;
+    ASSERT_EQ(line.kind, DataLine::Kind::Point);
+    EXPECT_EQ(line.station, "");
+    const IntersectionPoint& record = line.point;
     EXPECT_EQ(record.kind, c.kind);
     EXPECT_EQ(record.point.x(), c.x);
     EXPECT_EQ(record.point.y(), c.y);
@@ -177,7 +178,7 @@ TEST(ReadPoints, StopsAtTheFirstFaultyLineWithItsNumber) {
       {"\n\nXY 1 2\n", 101, 3, 0},
       {"//1\n//2\n//3\n//4\nJD 1\n", 103, 5, 0},
       {"QD 0 0\n,,\nJD x\n", 102, 2, 1},
-      {"QD 0 0 1\n", 105, 1, 0},
+      {"QD 0 0\nZD 1 1 1\n", 105, 2, 1},
       {"\xEF\xBB\xBFQD 0 0\n", 101, 1, 0},
       {"QD 0 0\rZD 1 1\r", 105, 1, 0},
       // Only the file's very last byte may be the old end-of-file mark.
@@ -227,5 +228,106 @@ TEST(ReadPoints, UnreadableInputsGive106WithThePath) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message, 106);
     EXPECT_EQ(error->path, PathText(path));
+  }
+}
+
+TEST(ReadPoints, StartStationAndEquations) {
+  const Read read = ReadText(
+      "qd,0,0,dk12+345.6\n"
+      "JD 500 0\n"
+      "DL DK12+400=K12+390 // 长链\n"
+      "DL K12+500 =K12+600\n"
+      "dl 12+700= 12+650\n"
+      "ZD 1000 0\n");
+  ASSERT_FALSE(read.error);
+  EXPECT_EQ(read.points.size(), 3u);
+  ASSERT_TRUE(read.stationing.start);
+  EXPECT_EQ(read.stationing.start->prefix, "DK");
+  EXPECT_EQ(read.stationing.start->value, 12345.6);
+  EXPECT_EQ(read.stationing.startLine, 1);
+  struct Expected {
+    const char* backPrefix;
+    double back;
+    const char* aheadPrefix;
+    double ahead;
+    std::int64_t line;
+  } expected[] = {{"DK", 12400, "K", 12390, 3}, {"K", 12500, "K", 12600, 4}, {"", 12700, "", 12650, 5}};
+  ASSERT_EQ(read.stationing.equations.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const StationEquation& equation = read.stationing.equations[i];
+    EXPECT_EQ(equation.back.prefix, expected[i].backPrefix);
+    EXPECT_EQ(equation.back.value, expected[i].back);
+    EXPECT_EQ(equation.ahead.prefix, expected[i].aheadPrefix);
+    EXPECT_EQ(equation.ahead.value, expected[i].ahead);
+    EXPECT_EQ(equation.line, expected[i].line);
+  }
+  // A file without them reads as before.
+  const Read plain = ReadText("QD 0 0\nZD 1000 0\n");
+  ASSERT_FALSE(plain.error);
+  EXPECT_FALSE(plain.stationing.Given());
+}
+
+// The faults of station texts and equations: those the reader finds as it
+// reads, and those the numbering finds once the line's length (here
+// 1000 m) is known, each with its line.
+TEST(ReadPoints, FaultsOfStationsAndEquations) {
+  struct Case {
+    const char* bytes;
+    int cause;
+    std::int64_t line;
+  } cases[] = {
+      {"QD 0 0 K1+00\nZD 1000 0\n", Message::BadStation, 1},
+      {"QD 0 0 K1+000\nDL K1+2OO = K1+300\nZD 1000 0\n", Message::BadStation, 2},
+      {"QD 0 0\nDL K0+100 = K0+2OO\nZD 1000 0\n", Message::BadStation, 2},
+      {"QD 0 0\nDL K0+100 K0+200\nZD 1000 0\n", Message::BadEquation, 2},
+      {"QD 0 0\nDL K0+100 =\nZD 1000 0\n", Message::BadEquation, 2},
+      {"QD 0 0\nDL = K0+100\nZD 1000 0\n", Message::BadEquation, 2},
+      {"QD 0 0\nDL\nZD 1000 0\n", Message::BadEquation, 2},
+      {"QD 0 0\nDL K0+100 = K0+200 K0+300\nZD 1000 0\n", Message::SurplusData, 2},
+      {"QD 0 0\nDL K0+100 = K0+200 = K0+300\nZD 1000 0\n", Message::SurplusData, 2},
+      {"QD 0 0\nZD 1000 0 K1+000\n", Message::SurplusData, 2},
+      {"QD 0 0 K0+000 K0+000\nZD 1000 0\n", Message::SurplusData, 1},
+      {"// start\nDL K0+100 = K0+200\nQD 0 0\nZD 1000 0\n", Message::EquationBeforeStart, 2},
+      {"QD 0 0 DK0+000\nDL K0+300 = K0+400\nZD 1000 0\n", Message::StationPrefixMismatch, 2},
+      // BACK before the start, and beyond the end in the numbering in force.
+      {"QD 0 0 K1+000\nDL K0+999.999 = K1+000\nZD 1000 0\n", Message::EquationOutsideLine, 2},
+      {"QD 0 0 K1+000\nDL K2+000.001 = K2+100\nZD 1000 0\n", Message::EquationOutsideLine, 2},
+      {"QD 0 0\nDL K0+300 = K0+400\nDL K1+100.001 = K1+300\nZD 1000 0\n", Message::EquationOutsideLine, 3},
+      // Out of order: in the stretch a 短链 skipped, or where the last one lies.
+      {"QD 0 0\nDL K0+300 = K0+400\nDL K0+350 = K0+500\nZD 1000 0\n", Message::EquationOutOfOrder, 3},
+      {"QD 0 0\nDL K0+300 = K0+400\nDL K0+400 = K0+500\nZD 1000 0\n", Message::EquationOutOfOrder, 3},
+      {"QD 0 0\nDL K0+300 = K0+400\nDL K0+100 = K0+500\nZD 1000 0\n", Message::EquationOutOfOrder, 3},
+      // In the stretch an earlier 长链 repeats, to both its ends.
+      {"QD 0 0\nDL K0+300 = K0+200\nDL K0+250 = K0+400\nZD 1000 0\n", Message::EquationAmbiguous, 3},
+      {"QD 0 0\nDL K0+300 = K0+200\nDL K0+300 = K0+400\nZD 1000 0\n", Message::EquationAmbiguous, 3},
+      // After a 短链 from 600 to 700 and a 长链 from 750 back to 650, 720
+      // comes twice, 690 once (the 短链 skipped it), 250 only before.
+      {"QD 0 0\nDL K0+300 = K0+200\nDL K0+600 = K0+700\nDL K0+750 = K0+650\nDL K0+720 = K0+800\nZD 1000 0\n",
+       Message::EquationAmbiguous, 5},
+      {"QD 0 0\nDL K0+300 = K0+200\nDL K0+600 = K0+700\nDL K0+750 = K0+650\nDL K0+690 = K0+800\nZD 1000 0\n",
+       0, 0},
+      {"QD 0 0\nDL K0+300 = K0+200\nDL K0+600 = K0+700\nDL K0+750 = K0+650\nDL K0+250 = K0+800\nZD 1000 0\n",
+       Message::EquationOutOfOrder, 5},
+      // Accepted: at the very end, at the start, after a repeat; a prefix
+      // changed by a 长链 opens no doubt.
+      {"QD 0 0 K1+000\nDL K2+000.0004 = K2+100\nZD 1000 0\n", 0, 0},
+      {"QD 0 0 K1+000\nDL K1+000 = K1+100\nZD 1000 0\n", 0, 0},
+      {"QD 0 0\nDL K0+300 = K0+200\nDL K0+300.001 = K0+400\nZD 1000 0\n", 0, 0},
+      {"QD 0 0 DK0+000\nDL DK0+300 = K0+200\nDL K0+250 = K0+400\nZD 1000 0\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const Read read = ReadText(c.bytes);
+    std::optional<Error> error = read.error;
+    CStationing numbering;
+    if (!error) error = CStationing::Make(read.stationing, 1000, numbering);
+    if (c.cause == 0) {
+      EXPECT_FALSE(error) << "cause " << error->cause;
+      continue;
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, Message::FaultyLine);
+    EXPECT_EQ(error->cause, c.cause);
+    EXPECT_EQ(error->number, c.line);
   }
 }

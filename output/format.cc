@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/kernel.h"
+#include "model/stationing.h"
 
 namespace {
 
@@ -363,7 +364,14 @@ std::string DmsFromSeconds(long long seconds, bool negative) {
 
 }  // namespace
 
-std::string StationText(double station) {
+std::string StationText(double station) { return StationText(station, kDefaultPrefix); }
+
+std::string StationText(const CStationing& numbering, double distance) {
+  const CStationing::Value station = numbering.At(distance);
+  return StationText(station.value, station.prefix);
+}
+
+std::string StationText(double station, std::string_view prefix) {
   std::string number;
   if (!std::isfinite(station)) {
     FormatToBuffer(number, "%.3f", {station});
@@ -373,7 +381,8 @@ std::string StationText(double station) {
   // digits, whatever stands before them is the kilometres.
   FormatToBuffer(number, "%07.3f", {std::fabs(station)});
   const size_t split = number.size() - 7;
-  std::string text = station < 0 && !ShowsZero(number) ? "-K" : "K";
+  std::string text = station < 0 && !ShowsZero(number) ? "-" : "";
+  text += prefix;
   text += split == 0 ? std::string("0") : number.substr(0, split);
   text += '+';
   text += number.substr(split);

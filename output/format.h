@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+class CStationing;
+
 // One argument of a conversion: an integer, a double or a text.
 struct FormatArg {
   enum class Kind { Int, Double, Text };
@@ -91,6 +93,11 @@ void AppendDms(std::string& destination, double angle);
 // and three after the point, rounded once as a whole: 499.027 ->
 // K0+499.027, 999.9996 -> K1+000.000, -12.5 -> -K0+012.500.
 std::string StationText(double station);
+// The same with the given prefix in place of "K": DK12+345.678.
+std::string StationText(double station, std::string_view prefix);
+// The station at distance from the start of a line in its numbering, with
+// the prefix in force there.
+std::string StationText(const CStationing& numbering, double distance);
 
 // An angle's magnitude in degrees, minutes and whole seconds, rounded once
 // as a whole: 15°03′08″; a negative angle gets a minus sign.

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "model/kernel.h"
+#include "model/stationing.h"
 
 TEST(FormatStation, Table) {
   struct Case {
@@ -139,6 +140,28 @@ TEST(StationText, Table) {
       {-0.0004, "K0+000.000"},
   };
   for (const auto& [station, text] : cases) EXPECT_EQ(StationText(station), text) << station;
+}
+
+// Along a line from DK10+000 with DL DK10+100 = K10+080 and DL K10+500.25 =
+// K10+520: the text of each station in the numbering in force, at an
+// equation's place the one it starts.
+TEST(StationText, InTheLinesNumbering) {
+  StationingRecords records;
+  records.start = Station{"DK", 10000};
+  records.equations = {{{"DK", 10100}, {"K", 10080}, 2}, {{"", 10500.25}, {"", 10520}, 3}};
+  CStationing numbering;
+  ASSERT_FALSE(CStationing::Make(records, 1000, numbering));
+  const std::pair<double, const char*> cases[] = {
+      {0, "DK10+000.000"},   {99.9996, "DK10+100.000"}, {100, "K10+080.000"},
+      {520.25, "K10+520.000"}, {1000, "K10+999.750"},
+  };
+  for (const auto& [distance, text] : cases) EXPECT_EQ(StationText(numbering, distance), text) << distance;
+  EXPECT_EQ(StationText(-0.0004, "AK"), "AK0+000.000");
+  EXPECT_EQ(StationText(-12.5, "CK"), "-CK0+012.500");
+  // Without a start station or an equation the text is today's.
+  const CStationing fromZero;
+  for (double distance : {0.0, -0.0, 499.027, 999.9996, 123456.7894})
+    EXPECT_EQ(StationText(fromZero, distance), StationText(distance)) << distance;
 }
 
 TEST(AngleText, Table) {

@@ -25,11 +25,10 @@
 // The records of an intersection-point file's text, read as the file would
 // be. A faulty line fails the test that gave it.
 inline std::vector<IntersectionPoint> Parse(const std::string& text) {
-  std::vector<IntersectionPoint> records;
-  std::int64_t lineCount = 0;
-  const std::optional<Error> error = ReadPointsText(text, records, lineCount);
+  PointFile file;
+  const std::optional<Error> error = ReadPointText(text, file);
   if (error) ADD_FAILURE() << "message " << error->cause << " for line " << error->number;
-  return records;
+  return file.points;
 }
 
 // An alignment as the generation run builds it: the records as read and

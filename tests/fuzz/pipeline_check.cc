@@ -54,11 +54,14 @@ std::string CheckErrorText(const std::string& text, const CAlignment& document,
   long long number = 0;
   SplitAtNumber(CatalogueText(107), before, after);
   const size_t cut = before.find("%s");
-  for (int cause : {101, 102, 103, 105}) {
+  for (int cause : {101, 102, 103, 105, 400, 401, 402, 403, 404, 405, 406, 409}) {
     const std::string prefix = before.substr(0, cut) + CatalogueText(cause) + before.substr(cut + 2);
     if (MatchNumbered(text, prefix, after, number)) {
       if (number < 1 || number > physicalLines) return "line number outside the file: " + text;
-      if (number != document.lineCount) return "line number is not where Load stopped: " + text;
+      // A numbering the outputs cannot take yet is refused once the whole
+      // file has been read.
+      if (cause != Message::StationingNotUsed && number != document.lineCount)
+        return "line number is not where Load stopped: " + text;
       return "";
     }
   }
