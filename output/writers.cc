@@ -27,15 +27,21 @@ CurveMeasures Measure(const CUnitCurve& curve) {
 }
 
 // The texts of one row of the axes file, their strings kept from row to
-// row.
+// row. The stations are those of the line's start station on, with its
+// prefix.
 struct AxesTexts {
+  explicit AxesTexts(const CStationing& numbering) : origin(numbering.At(0)) {}
+
+  const CStationing::Value origin;
   std::string from, to, turn, entry, exit;
 
   void Stations(double start, double end) {
-    from.assign(1, 'K');
-    AppendStation(from, start);
-    to.assign(1, 'K');
-    AppendStation(to, end);
+    SetStation(from, start);
+    SetStation(to, end);
+  }
+  void SetStation(std::string& text, double distance) const {
+    text.assign(origin.prefix);
+    AppendStation(text, origin.value + distance);
   }
   static void Dms(std::string& text, double angle) {
     text.clear();
@@ -43,7 +49,8 @@ struct AxesTexts {
   }
 };
 
-bool WriteAxesFile(const ElementList& elements, const std::filesystem::path& path) {
+bool WriteAxesFile(const ElementList& elements, const std::filesystem::path& path,
+                   const CStationing& numbering) {
   static const CFormat kRow(
       "%10.4lf %10.3lf %8.3lf %8.3lf %1d%15s %16s %15.5lf %15.5lf%15s %16s %15.5lf %15.5lf%15s\n");
   static const std::string kStraight = FormatDms(0);
@@ -55,11 +62,12 @@ bool WriteAxesFile(const ElementList& elements, const std::filesystem::path& pat
   const Point_2 start = first.GetType() == UnitType::Curve
                             ? static_cast<const CUnitCurve&>(first).GetEntryPoint()
                             : static_cast<const CUnitLine&>(first).source();
-  file.WriteFormatted("%8s %8s %15.5lf %15.5lf\n", {"K0+000", "K0+000", start.x(), start.y()});
+  AxesTexts texts(numbering);
+  texts.Stations(0, 0);
+  file.WriteFormatted("%8s %8s %15.5lf %15.5lf\n", {texts.from, texts.to, start.x(), start.y()});
 
   // A curve's row runs from the end of its entry spiral to the start of its
   // exit spiral; the stations count the spirals too.
-  AxesTexts texts;
   double s = 0;
   for (const auto& element : elements) {
     if (element->GetType() == UnitType::Curve) {
@@ -89,14 +97,17 @@ bool WriteAxesFile(const ElementList& elements, const std::filesystem::path& pat
   return file.Close();
 }
 
-bool WriteGeopakFile(const ElementList& elements, const std::filesystem::path& path) {
+bool WriteGeopakFile(const ElementList& elements, const std::filesystem::path& path,
+                     const CStationing& numbering) {
   static const CFormat kPoint("HP%23.7lf%17.7lf%17.7lf%17.7lf\n");
   static const CFormat kLine("EL%6d%17.7lf\n"), kArc("EL%6d%17.7lf%17.7lf\n"),
       kSpiral("EL%6d%17.7lf%17.7lf%17.7lf\n");
   COutputFile file;
   if (!file.Open(path)) return false;
+  // The stations are the start station's value and the distance from it.
+  const double origin = numbering.At(0).value;
   auto point = [&](double station, double azimuth, const Point_2& p) {
-    file.WriteFormatted(kPoint, {station, Gon(azimuth), p.x(), p.y()});
+    file.WriteFormatted(kPoint, {origin + station, Gon(azimuth), p.x(), p.y()});
   };
   // Each piece is a point record where it begins and an element record;
   // the closing point is where the last one ends.
@@ -136,7 +147,8 @@ bool WriteGeopakFile(const ElementList& elements, const std::filesystem::path& p
       }
     }
   }
-  file.WriteFormatted("LHP%22.7lf%17.7lf%17.7lf%17.7lf\n", {station, Gon(endAzimuth), end.x(), end.y()});
+  file.WriteFormatted("LHP%22.7lf%17.7lf%17.7lf%17.7lf\n",
+                      {origin + station, Gon(endAzimuth), end.x(), end.y()});
   return file.Close();
 }
 
@@ -144,19 +156,21 @@ bool WriteGeopakFile(const ElementList& elements, const std::filesystem::path& p
 
 // Running out of memory fails this output only: the file at the path stays
 // as it was, and the caller goes on with the next one.
-bool WriteAxes(const ElementList& elements, const std::filesystem::path& path) {
+bool WriteAxes(const ElementList& elements, const std::filesystem::path& path,
+               const CStationing& numbering) {
   if (elements.empty()) return false;
   try {
-    return WriteAxesFile(elements, path);
+    return WriteAxesFile(elements, path, numbering);
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
-bool WriteGeopak(const ElementList& elements, const std::filesystem::path& path) {
+bool WriteGeopak(const ElementList& elements, const std::filesystem::path& path,
+               const CStationing& numbering) {
   if (elements.empty()) return false;
   try {
-    return WriteGeopakFile(elements, path);
+    return WriteGeopakFile(elements, path, numbering);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -8,12 +8,18 @@
 #include <string_view>
 
 #include "model/records.h"
+#include "model/stationing.h"
 
 // Each writes the chain to path (created, or replaced when it exists);
 // false when nothing could be written or the file is not whole: an empty
-// chain, a file that cannot be opened, a failed write or close.
-bool WriteAxes(const ElementList& elements, const std::filesystem::path& path);
-bool WriteGeopak(const ElementList& elements, const std::filesystem::path& path);
+// chain, a file that cannot be opened, a failed write or close. The
+// stations run on from the start station of numbering (the axes file's
+// with its prefix); neither format has a place for a station equation, so
+// they keep the continuous numbering from the start.
+bool WriteAxes(const ElementList& elements, const std::filesystem::path& path,
+               const CStationing& numbering = CStationing());
+bool WriteGeopak(const ElementList& elements, const std::filesystem::path& path,
+                 const CStationing& numbering = CStationing());
 
 // Writes a whole text to path in the same way: WriteText turns each line
 // feed into CR LF, WriteBytes writes the bytes as they stand.

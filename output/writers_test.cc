@@ -35,6 +35,15 @@ CUnitCurve& AddCurve(ElementList& document, const IntersectionPoint& record, dou
   return result;
 }
 
+// A line north, a quarter circle of R 100 to the right, a line east.
+ElementList LineCurveLine() {
+  ElementList document;
+  AddLine(document, Point_2(1000, 2000), Point_2(1000, 2100));
+  AddCurve(document, CentreRecord(1100, 2100, -100, 0, 0), pi, pi / 2);
+  AddLine(document, Point_2(1100, 2200), Point_2(1300, 2200));
+  return document;
+}
+
 // Lines given without their CR LF.
 std::string WithCrLf(const std::string& lines) {
   std::string out;
@@ -45,10 +54,7 @@ std::string WithCrLf(const std::string& lines) {
 }  // namespace
 
 TEST(WriteAxes, LineCurveLine) {
-  ElementList document;
-  AddLine(document, Point_2(1000, 2000), Point_2(1000, 2100));
-  AddCurve(document, CentreRecord(1100, 2100, -100, 0, 0), pi, pi / 2);
-  AddLine(document, Point_2(1100, 2200), Point_2(1300, 2200));
+  const ElementList document = LineCurveLine();
   ScratchDir dir;
   ASSERT_TRUE(WriteAxes(document, dir.path() / "a.axes"));
   EXPECT_EQ(ReadBytes(dir.path() / "a.axes"), WithCrLf(
@@ -77,6 +83,31 @@ TEST(WriteAxes, StationsRunThroughTheSpiralsAndLeftCurvesAreNegative) {
   const size_t row = text.find("  190.0000");
   ASSERT_NE(row, std::string::npos);
   EXPECT_EQ(text.substr(row + 41, 15), "  -17d45'42.09\"") << text;
+}
+
+// From a start station the stations run on continuously with its prefix:
+// the equation of the numbering has no place in the file.
+TEST(WriteAxes, StationsFromTheStartStation) {
+  const ElementList document = LineCurveLine();
+  StationingRecords records;
+  records.start = Station{"DK", 12345.6};
+  records.equations = {{{"", 12400}, {"K", 12300}, 2}};
+  CStationing numbering;
+  ASSERT_FALSE(CStationing::Make(records, 457.0796, numbering));
+  ScratchDir dir;
+  ASSERT_TRUE(WriteAxes(document, dir.path() / "a.axes", numbering));
+  EXPECT_EQ(ReadBytes(dir.path() / "a.axes"), WithCrLf(
+      "1 3\n"
+      "DK12+345.6 DK12+345.6      1000.00000      2000.00000\n"
+      "  100.0000      0.000    0.000    0.000 0     0d00'0.00\"       DK12+345.6      1000.00000      2000.00000     0d00'0.00\"       DK12+445.6      1000.00000      2100.00000     0d00'0.00\"\n"
+      "  157.0796    100.000    0.000    0.000 1    90d00'0.00\"       DK12+445.6      1000.00000      2100.00000     0d00'0.00\"      DK12+602.68      1100.00000      2200.00000    90d00'0.00\"\n"
+      "  200.0000      0.000    0.000    0.000 0     0d00'0.00\"      DK12+602.68      1100.00000      2200.00000    90d00'0.00\"      DK12+802.68      1300.00000      2200.00000    90d00'0.00\"\n"));
+  // Geopak's stations are the start station's value and the distance.
+  ASSERT_TRUE(WriteGeopak(document, dir.path() / "a.geo", numbering));
+  const std::string geo = ReadBytes(dir.path() / "a.geo");
+  EXPECT_EQ(geo.substr(0, 26), "HP          12345.6000000 ") << geo;
+  EXPECT_NE(geo.find("\r\nHP          12445.6000000 "), std::string::npos) << geo;
+  EXPECT_NE(geo.find("\r\nLHP         12802.6796327 "), std::string::npos) << geo;
 }
 
 TEST(WriteGeopak, LineSpiralArcSpiralLine) {
