@@ -60,6 +60,10 @@ std::string ErrorText(const CMainWindow& window, const Error& error) {
       return Format("%s：%s", {text, error.path});
     case Message::FaultyLine:
       return Format(text, {window.LoadText(error.cause), static_cast<long long>(error.number)});
+    case Message::ProfileFaultyLine:
+      return Format(text, {error.path, window.LoadText(error.cause), static_cast<long long>(error.number)});
+    case Message::ProfileTooFewPoints:
+      return Format(text, {error.path});
     case Message::CornerWithoutSolution:
     case Message::TangentWithoutSolution:
       return Format(text, {static_cast<long long>(error.number)});

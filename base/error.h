@@ -45,6 +45,22 @@ constexpr int WorkbookMismatch = 129;   // the elements do not belong to the rec
 constexpr int WorkbookTooManyRows = 130;  // args: the station rows, the rows a sheet holds
 constexpr int WorkbookNoScratch = 131;  // no folder for the library's scratch file
 constexpr int WorkbookUnreadable = 132; // args: the scratch file
+// The vertical profile. The faulty line of a profile file: args none, the
+// path and line number in the error, the fault as its cause.
+constexpr int ProfileFaultyLine = 200;      // the file, the fault, the line
+constexpr int ProfileTooFewPoints = 201;    // the file
+constexpr int ProfileBadStation = 202;      // causes of ProfileFaultyLine from here on
+constexpr int ProfileNotRising = 203;
+constexpr int ProfileOutsideLine = 204;
+constexpr int ProfileRadiusAtEnd = 205;
+constexpr int ProfileNegativeRadius = 206;
+constexpr int ProfileCurvesOverlap = 207;
+constexpr int ProfileCurvePastEnd = 208;
+// Design warnings of the profile, formatted with the grade change's values.
+constexpr int ProfileChangeWithoutCurve = 280;  // args: the change (‰)
+constexpr int ProfileCurveOnFlatChange = 281;   // args: the change (‰)
+constexpr int ProfileCurveOnSpiral = 282;
+constexpr int ProfileNoEvenGrade = 283;
 // Stations and station equations (断链). The faults of a line, each the
 // cause of a FaultyLine.
 constexpr int BadStation = 400;             // a station text that does not parse

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "geometry/profile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<GradePoint> Points(std::initializer_list<GradePoint> list) {
+  std::vector<GradePoint> points(list);
+  std::int64_t line = 0;
+  for (GradePoint& p : points) p.line = ++line;
+  return points;
+}
+
+// A crest of +50 ‰ to −40 ‰ at K5+030.000, 427.680 m, with R = 2000 m,
+// between ends far enough away to carry the curve.
+std::vector<GradePoint> Crest() {
+  return Points({{4500, 427.68 - 530 * 0.05, 0, 0}, {5030, 427.68, 2000, 0}, {5600, 427.68 - 570 * 0.04, 0, 0}});
+}
+
+TEST(Profile, WorkedCrestGivesItsElementsAndDesignElevations) {
+  CProfile profile;
+  ASSERT_FALSE(CProfile::Build(Crest(), 10000, "p", profile));
+  const GradeChange& c = profile.Changes()[1];
+  EXPECT_NEAR(c.gradeIn, 50, 1e-9);
+  EXPECT_NEAR(c.gradeOut, -40, 1e-9);
+  EXPECT_NEAR(c.change, -90, 1e-9);
+  EXPECT_NEAR(c.tangent, 90, 1e-9);
+  EXPECT_NEAR(c.length, 180, 1e-9);
+  EXPECT_NEAR(c.external, 2.025, 1e-9);
+  EXPECT_NEAR(c.begin, 4940, 1e-9);
+  EXPECT_NEAR(c.end, 5120, 1e-9);
+  const struct {
+    double station, design;
+  } cases[] = {{4940, 423.180}, {5000, 425.280}, {5010, 425.455}, {5030, 427.680 - 2.025},
+               {5080, 425.280}, {5100, 424.780}, {5120, 427.68 - 90 * 0.04}};
+  for (const auto& k : cases) EXPECT_NEAR(profile.At(k.station).design, k.design, 1e-9) << k.station;
+  // Off the curve the design elevation is the grade line's.
+  EXPECT_EQ(profile.At(4600).correction, 0);
+  EXPECT_NEAR(profile.At(4600).design, 427.68 - 430 * 0.05, 1e-9);
+  EXPECT_NEAR(profile.At(5600).design, 427.68 - 570 * 0.04, 1e-9);
+  // A crest lowers the grade line.
+  EXPECT_NEAR(profile.At(5000).correction, -0.9, 1e-12);
+}
+
+TEST(Profile, SagLiftsTheGradeLine) {
+  CProfile profile;
+  ASSERT_FALSE(CProfile::Build(Points({{0, 100, 0, 0}, {500, 90, 10000, 0}, {1000, 100, 0, 0}}), 1000, "p", profile));
+  // −20 ‰ to +20 ‰: T = 200, at 400 m x = 100 from the start.
+  EXPECT_NEAR(profile.Changes()[1].tangent, 200, 1e-9);
+  EXPECT_NEAR(profile.At(400).correction, 0.5, 1e-12);
+  EXPECT_NEAR(profile.At(400).gradeLine, 92, 1e-12);
+}
+
+TEST(Profile, FaultsNameTheirLine) {
+  const struct {
+    std::vector<GradePoint> points;
+    int message, cause;
+    std::int64_t line;
+  } cases[] = {
+      {Points({{0, 1, 0, 0}}), Message::ProfileTooFewPoints, 0, 0},
+      {Points({{0, 1, 0, 0}, {0, 2, 0, 0}}), Message::ProfileFaultyLine, Message::ProfileNotRising, 2},
+      {Points({{-1, 1, 0, 0}, {10, 2, 0, 0}}), Message::ProfileFaultyLine, Message::ProfileOutsideLine, 1},
+      {Points({{0, 1, 0, 0}, {1001, 2, 0, 0}}), Message::ProfileFaultyLine, Message::ProfileOutsideLine, 2},
+      {Points({{0, 1, 100, 0}, {500, 2, 0, 0}}), Message::ProfileFaultyLine, Message::ProfileRadiusAtEnd, 1},
+      {Points({{0, 1, 0, 0}, {500, 2, 100, 0}}), Message::ProfileFaultyLine, Message::ProfileRadiusAtEnd, 2},
+      {Points({{0, 1, 0, 0}, {500, 2, -1, 0}, {900, 1, 0, 0}}), Message::ProfileFaultyLine,
+       Message::ProfileNegativeRadius, 2},
+      // ±20 ‰ at R 10000: T = 100 on each curve, 150 m between them.
+      {Points({{0, 0, 0, 0}, {300, 6, 10000, 0}, {450, 6 - 3, 10000, 0}, {1000, 8, 0, 0}}),
+       Message::ProfileFaultyLine, Message::ProfileCurvesOverlap, 3},
+      // T = 200 from a point 150 m after the start, and before the end.
+      {Points({{0, 0, 0, 0}, {150, 3, 10000, 0}, {1000, -14, 0, 0}}), Message::ProfileFaultyLine,
+       Message::ProfileCurvePastEnd, 2},
+      {Points({{0, 0, 0, 0}, {850, -17, 10000, 0}, {1000, -14, 0, 0}}), Message::ProfileFaultyLine,
+       Message::ProfileCurvePastEnd, 2},
+  };
+  for (const auto& k : cases) {
+    CProfile profile;
+    const std::optional<Error> error = CProfile::Build(k.points, 1000, "p.profile", profile);
+    ASSERT_TRUE(error) << k.cause;
+    EXPECT_EQ(error->message, k.message);
+    EXPECT_EQ(error->cause, k.cause);
+    EXPECT_EQ(error->number, k.line) << k.cause;
+    EXPECT_EQ(error->path, "p.profile");
+  }
+}
+
+TEST(Profile, WarningsOfRailwayPractice) {
+  // At 200 m a change of −5 ‰ without curve; at 400 m a curve on a change
+  // of 0.5 ‰; at 600 and 700 m two curves of ∓10 ‰ whose tangents
+  // (49.99995 m each) take all but 0.1 mm of the 100 m between them, the
+  // first on a spiral from 560 to 600 m.
+  const double r = 9999.99;
+  const std::vector<GradePoint> points = Points(
+      {{0, 0, 0, 0}, {200, 2, 0, 0}, {400, 3, 10000, 0}, {600, 4.1, r, 0}, {700, 3.65, r, 0}, {1000, 5.3, 0, 0}});
+  CProfile profile;
+  ASSERT_FALSE(CProfile::Build(points, 1000, "p", profile));
+  std::vector<std::pair<int, size_t>> seen;
+  for (const ProfileWarning& w : profile.Warnings({{100, 150}, {560, 600}})) seen.push_back({w.message, w.index});
+  const std::vector<std::pair<int, size_t>> expected = {{Message::ProfileChangeWithoutCurve, 1},
+                                                        {Message::ProfileCurveOnFlatChange, 2},
+                                                        {Message::ProfileCurveOnSpiral, 3},
+                                                        {Message::ProfileNoEvenGrade, 4}};
+  EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
