@@ -56,6 +56,11 @@ constexpr int ProfileRadiusAtEnd = 205;
 constexpr int ProfileNegativeRadius = 206;
 constexpr int ProfileCurvesOverlap = 207;
 constexpr int ProfileCurvePastEnd = 208;
+// The profile sheet; args as those of the plan's 119, 120 and 118.
+constexpr int ProfileSheetScaleTooLarge = 209;
+constexpr int ProfileSheetNoScaleFits = 210;
+constexpr int ProfileSheetTooLarge = 211;  // args: length, height range (m), the sheet
+constexpr int ProfileSheetNotFinite = 212;
 // Design warnings of the profile, formatted with the grade change's values.
 constexpr int ProfileChangeWithoutCurve = 280;  // args: the change (‰)
 constexpr int ProfileCurveOnFlatChange = 281;   // args: the change (‰)
