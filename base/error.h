@@ -61,6 +61,8 @@ constexpr int ProfileSheetScaleTooLarge = 209;
 constexpr int ProfileSheetNoScaleFits = 210;
 constexpr int ProfileSheetTooLarge = 211;  // args: length, height range (m), the sheet
 constexpr int ProfileSheetNotFinite = 212;
+// Setting out: side stakes and located points.
+constexpr int BadOffsets = 230;  // args: the offsets as typed
 // Design warnings of the profile, formatted with the grade change's values.
 constexpr int ProfileChangeWithoutCurve = 280;  // args: the change (‰)
 constexpr int ProfileCurveOnFlatChange = 281;   // args: the change (‰)
