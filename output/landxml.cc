@@ -150,8 +150,8 @@ void AppendCurve(XmlWriter& xml, const CUnitCurve& curve, double& station) {
 
 // The pieces of the chain in the order of travel; returns the station
 // where the chain ends.
-double AppendCoordGeom(XmlWriter& xml, const ElementList& elements) {
-  double station = 0;
+double AppendCoordGeom(XmlWriter& xml, const ElementList& elements, double start) {
+  double station = start;
   for (const auto& element : elements) {
     if (element->GetType() == UnitType::Line) {
       const CUnitLine& line = static_cast<const CUnitLine&>(*element);
@@ -165,13 +165,44 @@ double AppendCoordGeom(XmlWriter& xml, const ElementList& elements) {
   return station;
 }
 
+// The station text of an equation's side, with its prefix.
+std::string SideText(const Station& station) { return StationText(station.value, station.prefix); }
+
+void AppendStaEquations(XmlWriter& xml, const CStationing& numbering, double start) {
+  for (const CStationing::Equation& equation : numbering.Equations()) {
+    xml.Start("StaEquation").Attribute("staInternal", start + equation.distance);
+    xml.Attribute("staBack", equation.back.value).Attribute("staAhead", equation.ahead.value);
+    xml.Attribute("staIncrement", "increasing");
+    xml.Attribute("desc", SideText(equation.back) + "=" + SideText(equation.ahead)).Empty();
+  }
+}
+
+void AppendProfile(XmlWriter& xml, const CProfile& profile, const std::string& name, double start) {
+  xml.Start("Profile").Attribute("name", name).Attribute("staStart", start + profile.Changes().front().point.distance);
+  xml.Children();
+  xml.Start("ProfAlign").Attribute("name", name).Children();
+  for (const GradeChange& change : profile.Changes()) {
+    if (change.HasCurve()) {
+      xml.Start("CircCurve").Attribute("length", change.length).Attribute("radius", change.point.radius);
+    } else {
+      xml.Start("PVI");
+    }
+    // "station elevation", the station continuous.
+    xml.Content().Number(start + change.point.distance).Text(" ").Number(change.point.elevation).Close();
+  }
+  xml.End();
+  xml.End();
+}
+
 }  // namespace
 
-std::string LandXmlText(const LandXmlHeader& header, const ElementList& elements) {
+std::string LandXmlText(const LandXmlHeader& header, const ElementList& elements, const CStationing& numbering,
+                        const CProfile* profile) {
   // The pieces of CoordGeom first, since the alignment's length comes
-  // before them.
+  // before them; their stations are continuous from the start station.
+  const double start = numbering.At(0).value;
   XmlWriter geometry(2, kDecimals, 4);
-  const double length = AppendCoordGeom(geometry, elements);
+  const double length = AppendCoordGeom(geometry, elements, start) - start;
 
   XmlWriter xml(2, kDecimals);
   xml.Declaration();
@@ -189,8 +220,10 @@ std::string LandXmlText(const LandXmlHeader& header, const ElementList& elements
   xml.Start("Application").Attribute("name", "Velmaro").Attribute("version", header.version).Empty();
   xml.Start("Alignments").Children();
   xml.Start("Alignment").Attribute("name", header.name).Attribute("length", length);
-  xml.Attribute("staStart", 0.0).Children();
+  xml.Attribute("staStart", start).Children();
   xml.Start("CoordGeom").Children().Markup(geometry.Bytes()).End();
+  AppendStaEquations(xml, numbering, start);
+  if (profile) AppendProfile(xml, *profile, header.name, start);
   xml.End();
   xml.End();
   xml.End();

@@ -12,6 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "geometry/profile.h"
+#include "model/stationing.h"
+
 class CUnitBase;
 
 struct LandXmlHeader {
@@ -33,8 +36,16 @@ struct LandXmlHeader {
 // zero) are left out, but their lengths still count in the stations, which
 // advance as the Geopak writer advances them. Lines end in a line feed
 // alone; written with COutputFile they end in CR LF like the other outputs.
-std::string LandXmlText(const LandXmlHeader& header,
-                        const std::list<std::unique_ptr<CUnitBase>>& elements);
+//
+// The numbering gives the alignment's staStart, the start station's value;
+// the pieces' stations run on from it without a break, and each station
+// equation is a StaEquation at the continuous station where it lies. A
+// profile, when there is one, is the alignment's Profile: one ProfAlign
+// with a PVI at the ends and at every grade change without curve and a
+// CircCurve (length 2T, radius R) at the others, each with its continuous
+// station and elevation as its text.
+std::string LandXmlText(const LandXmlHeader& header, const std::list<std::unique_ptr<CUnitBase>>& elements,
+                        const CStationing& numbering = CStationing(), const CProfile* profile = nullptr);
 
 // The Unix time in a SOURCE_DATE_EPOCH value: decimal digits only, at most
 // 253402300799 (the last second of the year 9999); nothing otherwise.

@@ -699,3 +699,91 @@ TEST(LandXmlGolden, SpiralsCaseByteForByte) {
 }
 
 }  // namespace
+
+// ---- Stations and the profile ----
+
+namespace {
+
+Station StationOf(const char* text) {
+  Station station;
+  EXPECT_TRUE(ParseStation(text, station)) << text;
+  return station;
+}
+
+std::vector<std::string> Numbers(const std::string& text) {
+  std::vector<std::string> numbers;
+  size_t from = 0;
+  while (from < text.size()) {
+    const size_t space = text.find(' ', from);
+    numbers.push_back(text.substr(from, space == std::string::npos ? std::string::npos : space - from));
+    from = space == std::string::npos ? text.size() : space + 1;
+  }
+  return numbers;
+}
+
+TEST(LandXmlStations, StartStationEquationsAndProfile) {
+  // A 2 km straight from DK10+000 with a 长链 of 20 m at DK10+500 and a
+  // 短链 of 30 m (and a new prefix) where the numbering reaches DK11+000.
+  StationingRecords records;
+  records.start = StationOf("DK10+000");
+  records.equations = {{StationOf("DK10+500"), StationOf("DK10+480"), 2},
+                       {StationOf("DK11+000"), StationOf("K11+030"), 3}};
+  CStationing numbering;
+  ASSERT_FALSE(CStationing::Make(records, 2000, numbering));
+  CProfile profile;
+  ASSERT_FALSE(CProfile::Build({{0, 100, 0, 1}, {1000, 110, 10000, 2}, {2000, 105, 0, 3}}, 2000, "p", profile));
+  const std::string text =
+      LandXmlText({"a.txt", 0, "1.0"}, OneLine(Point_2(0, 0), Point_2(0, 2000)), numbering, &profile);
+  ExpectValid(text);
+  std::string errors;
+  XmlDoc doc = ParseXml(text, errors);
+  ASSERT_TRUE(doc) << errors;
+  xmlNode* alignment = nullptr;
+  for (xmlNode* section : ElementsIn(xmlDocGetRootElement(doc.get())))
+    if (NameOf(section) == "Alignments") alignment = ElementsIn(section).front();
+  ASSERT_NE(alignment, nullptr);
+  EXPECT_EQ(AttributesOf(alignment).at("staStart"), "10000.000000");
+  EXPECT_EQ(AttributesOf(alignment).at("length"), "2000.000000");
+  std::vector<std::string> children;
+  std::vector<std::map<std::string, std::string>> equations;
+  xmlNode* prof = nullptr;
+  for (xmlNode* child : ElementsIn(alignment)) {
+    children.push_back(NameOf(child));
+    if (NameOf(child) == "StaEquation") equations.push_back(AttributesOf(child));
+    if (NameOf(child) == "Profile") prof = child;
+    if (NameOf(child) == "CoordGeom") {
+      EXPECT_EQ(AttributesOf(ElementsIn(child).front()).at("staStart"), "10000.000000");
+    }
+  }
+  EXPECT_EQ(children, (std::vector<std::string>{"CoordGeom", "StaEquation", "StaEquation", "Profile"}));
+  ASSERT_EQ(equations.size(), 2u);
+  EXPECT_EQ(equations[0], (std::map<std::string, std::string>{{"staInternal", "10500.000000"},
+                                                              {"staBack", "10500.000000"},
+                                                              {"staAhead", "10480.000000"},
+                                                              {"staIncrement", "increasing"},
+                                                              {"desc", "DK10+500.000=DK10+480.000"}}));
+  EXPECT_EQ(equations[1].at("staInternal"), "11020.000000");
+  EXPECT_EQ(equations[1].at("desc"), "DK11+000.000=K11+030.000");
+  ASSERT_NE(prof, nullptr);
+  const std::vector<xmlNode*> aligns = ElementsIn(prof);
+  ASSERT_EQ(aligns.size(), 1u);
+  std::vector<std::string> kinds, texts;
+  for (xmlNode* p : ElementsIn(aligns[0])) {
+    kinds.push_back(NameOf(p));
+    xmlChar* content = xmlNodeGetContent(p);
+    texts.push_back(reinterpret_cast<const char*>(content));
+    xmlFree(content);
+    // Exactly a station and an elevation, which the schema alone does not
+    // hold a CircCurve to.
+    EXPECT_EQ(Numbers(texts.back()).size(), 2u) << texts.back();
+    if (NameOf(p) == "CircCurve") {
+      EXPECT_EQ(AttributesOf(p), (std::map<std::string, std::string>{{"length", "150.000000"},
+                                                                     {"radius", "10000.000000"}}));
+    }
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"PVI", "CircCurve", "PVI"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"10000.000000 100.000000", "11000.000000 110.000000",
+                                             "12000.000000 105.000000"}));
+}
+
+}  // namespace
