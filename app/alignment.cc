@@ -9,6 +9,7 @@
 #include "geometry/tangents.h"
 #include "model/reader.h"
 #include "output/writers.h"
+#include "output/format.h"
 #include "output/landxml.h"
 #include "plan/drawing.h"
 #include "plan/plan.h"
@@ -36,6 +37,14 @@ bool Report(CMainWindow& window, Operation operation, Release release) {
   }
   if (error) ShowError(window, *error, caption);
   return !error;
+}
+
+// A station step as short as it reads: 20, 0.5, 0.0015.
+std::string StepText(double step) {
+  std::string text = FixedText(step, 6);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') text.pop_back();
+  return text;
 }
 
 }  // namespace
@@ -122,6 +131,13 @@ bool CAlignment::WriteCurves(const std::filesystem::path& path) {
 bool CAlignment::WriteStations(const std::filesystem::path& path, double step) {
   const CurveTable& rows = Table();
   if (rows.error) return Failed(*rows.error);
+  // A table longer than any survey needs (a mistyped coordinate, a step
+  // of a millimetre over a long line) is refused before a row is made,
+  // not written until the disk is full.
+  const double count = StationRowCount(rows, step);
+  if (count > kMostStationsCsvRows)
+    return Failed(Error{Message::StationTableTooLong, 0, 0, {},
+                        {StepText(step), FixedText(count, 0), FixedText(kMostStationsCsvRows, 0)}});
   CReplacement file;
   if (!file.Begin(path)) return false;
   const bool written = StreamStationsCsv(rows, step, std::size_t(1) << 16, [&](std::string_view bytes) {
@@ -140,14 +156,11 @@ bool CAlignment::WriteWorkbook(const std::filesystem::path& path, double step) {
   if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
   const CurveTable& curves = Table();
   if (curves.error) return Failed(*curves.error);
-  // Rows beyond what a sheet holds are only counted, so that memory stays
-  // bounded however small the step.
+  // The rows are counted before any is made, so that a table too long for
+  // a sheet is refused at once however small the step or long the line.
+  const double count = StationRowCount(curves, step);
   std::vector<StationRow> stations;
-  size_t count = 0;
-  ForEachStation(curves, step, [&](const StationRow& row) {
-    if (++count <= kWorkbookStationRows + 1) stations.push_back(row);
-    return true;
-  });
+  if (count <= static_cast<double>(kWorkbookStationRows)) stations = BuildStationTable(curves, step);
   const WorkbookInputs inputs{&curves, &stations, count, PathText(loadedFrom.filename()), OutputTimeStamp()};
   std::string bytes;
   if (std::optional<Error> error = WorkbookBytes(inputs, bytes)) return Failed(*error);

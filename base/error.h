@@ -45,6 +45,8 @@ constexpr int WorkbookMismatch = 129;   // the elements do not belong to the rec
 constexpr int WorkbookTooManyRows = 130;  // args: the station rows, the rows a sheet holds
 constexpr int WorkbookNoScratch = 131;  // no folder for the library's scratch file
 constexpr int WorkbookUnreadable = 132; // args: the scratch file
+// Bounds of the work an output takes.
+constexpr int StationTableTooLong = 170;  // args: the step (m), the station rows, the most made
 // The vertical profile. The faulty line of a profile file: args none, the
 // path and line number in the error, the fault as its cause.
 constexpr int ProfileFaultyLine = 200;      // the file, the fault, the line

@@ -21,6 +21,9 @@ std::string CsvField(std::string_view text);
 std::string CurvesCsv(const CurveTable& table);
 std::string StationsCsv(const std::vector<StationRow>& rows);
 
+// The most rows a station file is made with (about 6 GB).
+constexpr double kMostStationsCsvRows = 1e8;
+
 // The station file of a table as it is computed: its bytes handed to
 // write in pieces of about chunk bytes, each of whole rows. False when the
 // table has an error or write returns false; what was written is then no

@@ -39,6 +39,16 @@ using StationSink = std::function<bool(const StationRow&)>;
 // no rows. False when the table has an error or the sink stopped it.
 bool ForEachStation(const CurveTable& table, double step, const StationSink& sink);
 
+// The number of rows ForEachStation gives for the same table and step,
+// worked out from the line's length, the step and the main points without
+// making a row: the multiples of step within the line, less those a main
+// point stands for, plus the main points. Exact up to 2^53 multiples;
+// beyond, where the multiples no longer differ by one step and the table
+// could never be made, it is the division's count of multiples plus the
+// main points, an upper bound. A caller that makes the rows checks this
+// first, as ForEachStation itself does not end on such a line.
+double StationRowCount(const CurveTable& table, double step);
+
 // The same rows gathered in a list, for the workbook (which holds them all
 // anyway), the main points of the plan and the tests.
 std::vector<StationRow> BuildStationTable(const CurveTable& table, double step);

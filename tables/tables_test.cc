@@ -412,6 +412,31 @@ TEST(StationTable, StepThatIsNotAPositiveNumberGivesTheMainPointsAlone) {
   }
 }
 
+// The count of rows known before any is made is the number of rows made,
+// where the multiples of the step fall on main points, near them and
+// between them.
+TEST(StationTable, RowCountWithoutMakingTheRows) {
+  const Built curve = Build(Worked(-1));
+  const Built small = Build(ReadBytes(TestData("small.txt")));
+  const Built corner = Build("QD 0 0\nJD 0 100.0003\nJD 100 100.0003\nJD 100 200.0007\nZD 0 300\n");
+  for (const Built* built : {&curve, &small, &corner}) {
+    const CurveTable table = BuildCurveTable(built->loaded, built->elements);
+    for (double step : {0.0, -1.0, 0.0004, 0.01, 0.3, 7.3, 20.0, 100.0, 100.0003, 1e9,
+                        std::numeric_limits<double>::infinity()}) {
+      SCOPED_TRACE(step);
+      if (step < 0.01 && built != &corner) continue;  // millions of rows
+      EXPECT_EQ(StationRowCount(table, step), static_cast<double>(BuildStationTable(table, step).size()));
+    }
+  }
+  // A line far too long for its rows to be made: QD and ZD fall on
+  // multiples. Beyond 2^53 multiples the count is the division's, to the
+  // doubles' spacing there.
+  const Built line = Build("QD 0 0\nZD 0 1000000000000\n");
+  const CurveTable table = BuildCurveTable(line.loaded, line.elements);
+  EXPECT_EQ(StationRowCount(table, 20), 5e10 + 1);
+  EXPECT_GE(StationRowCount(table, 1e-4), 1e16);
+}
+
 TEST(Tables, ElementsThatDoNotBelongToTheRecords) {
   const Built curve = Build(Worked(-1));
   const Built straight = Build("QD 0 0\nZD 0 1000\n");

@@ -136,11 +136,11 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
   // Below the title and header rows a sheet holds this many rows.
   static_assert(kWorkbookStationRows == LXW_ROW_MAX - 2, "a sheet's rows");
   constexpr size_t kRows = kWorkbookStationRows;
-  const size_t count = inputs.stations ? std::max(inputs.stations->size(), inputs.stationCount) : 0;
-  if (count > kRows) {
+  const double count =
+      inputs.stations ? std::max(static_cast<double>(inputs.stations->size()), inputs.stationCount) : 0;
+  if (count > static_cast<double>(kRows)) {
     return Error{Message::WorkbookTooManyRows, 0, 0, {},
-                 {Format("%lld", {static_cast<long long>(count)}),
-                  Format("%lld", {static_cast<long long>(kRows)})}};
+                 {FixedText(count, 0), Format("%lld", {static_cast<long long>(kRows)})}};
   }
 
   Sheet curves{"曲线要素表", CurveTableHeader(), {}};

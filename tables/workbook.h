@@ -24,10 +24,11 @@ constexpr size_t kWorkbookStationRows = 1048576 - 2;
 
 struct WorkbookInputs {
   const CurveTable* curves = nullptr;
-  // The rows of the station table, at most kWorkbookStationRows + 1 of
-  // them; stationCount says how many the whole table has.
+  // The rows of the station table; stationCount says how many the whole
+  // table has (StationRowCount), so that a table too long for a sheet is
+  // refused without its rows being made.
   const std::vector<StationRow>* stations = nullptr;
-  size_t stationCount = 0;
+  double stationCount = 0;
   std::string inputName;       // shown in both title rows
   std::int64_t timeStamp = 0;  // the creation time (Unix time, 0 included)
 };

@@ -8,7 +8,7 @@
 #
 # VELMARO is the program, EXAMPLES the folder of example inputs, WORK a
 # scratch folder (emptied first), GROUP one of: usage, input_errors, outputs,
-# write_failures, read_only, handover, output_errors. Exits 0 when every check of the group passed,
+# write_failures, read_only, handover, output_errors, long_line. Exits 0 when every check of the group passed,
 # 1 otherwise, 77 when the group cannot run on this machine (with the reason).
 set -u
 
@@ -459,8 +459,31 @@ group_output_errors() {
   fi
 }
 
+# A line far too long for its station table: the tables are refused at
+# once, with the count of rows and the step, instead of counting every
+# station or filling the disk. The limits on CPU time and file size make a
+# program that counts or writes fail here instead of running for hours.
+group_long_line() {
+  case_dir long_line
+  printf 'QD 0 0\r\nZD 1000000000000 0\r\n' >km.txt
+  printf 'QD 0 0\r\nZD 1000000000000000000 0\r\n' >far.txt
+  (ulimit -t 20 -f 102400; run --no-axes --no-geo --stations --xlsx km.txt far.txt
+   echo "$status" >"$work/.status")
+  status=$(cat "$work/.status")
+  expect_status "line of 10^9 km" 3
+  expect_stream "line of 10^9 km" out "$(summary 0 "" 2 "km.txt.stations.csv km.txt.xlsx")"$'\n'"$(summary 0 "" 2 "far.txt.stations.csv far.txt.xlsx")"$'\n'
+  expect_stream "line of 10^9 km" err "velmaro: km.txt.stations.csv: 桩距20 m的逐桩坐标表有50000000001行，超过100000000行的上限，不能生成逐桩坐标表
+velmaro: km.txt.xlsx: 逐桩坐标表有50000000001行，一个工作表至多容纳1048574行，不能生成Excel 工作簿
+velmaro: far.txt.stations.csv: 桩距20 m的逐桩坐标表有50000000000000000行，超过100000000行的上限，不能生成逐桩坐标表
+velmaro: far.txt.xlsx: 逐桩坐标表有50000000000000000行，一个工作表至多容纳1048574行，不能生成Excel 工作簿
+"
+  local f
+  for f in km.txt.stations.csv km.txt.xlsx far.txt.stations.csv far.txt.xlsx; do expect_absent "line of 10^9 km" "$f"; done
+}
+
 case "$group" in
   usage) group_usage ;;
+  long_line) group_long_line ;;
   output_errors) group_output_errors ;;
   handover) group_handover ;;
   input_errors) group_input_errors ;;
