@@ -11,6 +11,7 @@
 #include "output/writers.h"
 #include "output/format.h"
 #include "output/landxml.h"
+#include "output/output_file.h"
 #include "plan/drawing.h"
 #include "plan/plan.h"
 #include "tables/csv.h"
@@ -167,11 +168,19 @@ bool CAlignment::WriteWorkbook(const std::filesystem::path& path, double step) {
   return WriteBytes(path, bytes);
 }
 
+// The drawing goes to the file as it is made, with CR LF line ends, so
+// that memory does not grow with it.
 bool CAlignment::WriteDrawing(const std::filesystem::path& path) {
   if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
-  DrawingResult drawing = DrawingDxf(Table(), OutputTimeStamp());
-  if (drawing.error) return Failed(*drawing.error);
-  return WriteText(path, drawing.dxf);
+  const CurveTable& table = Table();
+  if (std::optional<Error> error = DrawingError(table)) return Failed(*error);
+  COutputFile file;
+  if (!file.Open(path)) return false;
+  StreamDrawingDxf(table, OutputTimeStamp(), std::size_t(1) << 16, [&](std::string_view text) {
+    file.Write(text);
+    return true;
+  });
+  return file.Close();
 }
 
 bool CAlignment::WritePlan(const std::filesystem::path& path, std::int64_t scale) {

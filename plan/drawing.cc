@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -19,12 +20,21 @@ namespace {
 // Arcs and straights shorter than this many metres are not drawn.
 constexpr double kShortest = 1e-6;
 
-// dxflib's entity writers take its file writer; this one keeps the text in
-// memory and prints every number through our own formatting, so that the
-// bytes are the same whatever C runtime the program runs on.
+// dxflib's entity writers take its file writer; this one hands the text on
+// in pieces of about chunk bytes as it is made, so that memory does not
+// grow with the drawing, and prints every number through our own
+// formatting, so that the bytes are the same whatever C runtime the
+// program runs on. Once write has failed, the rest is dropped.
 class CTextWriter : public DL_WriterA {
  public:
-  explicit CTextWriter(std::string& out) : DL_WriterA("", DL_Codes::AC1015), out(out) {}
+  CTextWriter(std::size_t chunk, const DrawingSink& write)
+      : DL_WriterA("", DL_Codes::AC1015), chunk(chunk), write(write) {}
+
+  // Hands on what is left; false when any write failed.
+  bool Finish() const {
+    Flush();
+    return ok;
+  }
 
   // As dxflib prints them: %.16f, then the zeros at the end cut away down
   // to one decimal.
@@ -40,13 +50,23 @@ class CTextWriter : public DL_WriterA {
   void dxfHex(int gc, int value) const override { dxfString(gc, Format("%X", {value})); }
   void dxfString(int gc, const char* value) const override { dxfString(gc, std::string(value)); }
   void dxfString(int gc, const std::string& value) const override {
+    if (!ok) return;
     FormatAppend(out, "%3d\n", {gc});
     out += value;
     out += '\n';
+    if (out.size() >= chunk) Flush();
   }
 
  private:
-  std::string& out;
+  void Flush() const {
+    if (ok && !out.empty()) ok = write(out);
+    out.clear();
+  }
+
+  std::size_t chunk;
+  const DrawingSink& write;
+  mutable std::string out;
+  mutable bool ok = true;
 };
 
 // Angles in degrees within [0, 360).
@@ -367,33 +387,47 @@ void WriteTables(DL_Dxf& dxf, CTextWriter& w, Point_2 low, Point_2 high) {
   w.sectionEnd();
 }
 
-}  // namespace
-
-DrawingResult DrawingDxf(const CurveTable& table, std::int64_t timeStamp) {
-  if (table.chain.lines.empty()) return {{}, Error{Message::NoElements, 0, 0, {}, {}}};
-  if (table.error) return {{}, Error{Message::DrawingMismatch, 0, 0, {}, {}}};
-  const std::vector<Point_2> tangents = TangentPoints(table);
-  Point_2 low(HUGE_VAL, HUGE_VAL), high(-HUGE_VAL, -HUGE_VAL);
+// The corners of the drawing, with room for the labels beyond the line,
+// or why there is no drawing.
+std::optional<Error> Extents(const CurveTable& table, Point_2& low, Point_2& high) {
+  if (table.chain.lines.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
+  if (table.error) return Error{Message::DrawingMismatch, 0, 0, {}, {}};
+  low = Point_2(HUGE_VAL, HUGE_VAL);
+  high = Point_2(-HUGE_VAL, -HUGE_VAL);
   auto extend = [&](Point_2 p) {
     low = Point_2(std::min(low.x(), p.x()), std::min(low.y(), p.y()));
     high = Point_2(std::max(high.x(), p.x()), std::max(high.y(), p.y()));
   };
-  for (const Point_2& p : tangents) extend(p);
+  for (const CurveRow& row : table.rows) {
+    if (row.point) extend(*row.point);
+  }
   for (const CUnitLine* line : table.chain.lines) {
     extend(line->source());
     extend(line->target());
   }
-  if (!std::isfinite(low.x() + low.y() + high.x() + high.y())) return {{}, Error{Message::DrawingNotFinite, 0, 0, {}, {}}};
-  // Beyond any railway: its 100 m ticks alone would not fit in memory.
+  if (!std::isfinite(low.x() + low.y() + high.x() + high.y())) return Error{Message::DrawingNotFinite, 0, 0, {}, {}};
+  // Beyond any railway: its 100 m ticks alone would take hours.
   if (!(table.chain.length <= kLongestDrawing))
-    return {{}, Error{Message::DrawingTooLong, 0, 0, {}, {FixedText(kLongestDrawing / 1000, 0)}}};
-  // Room for the labels beyond the line.
+    return Error{Message::DrawingTooLong, 0, 0, {}, {FixedText(kLongestDrawing / 1000, 0)}};
   const Vector_2 margin(10 * kLabelHeight, 10 * kLabelHeight);
   low = low + (-1.0) * margin;
   high = high + margin;
+  return std::nullopt;
+}
 
-  DrawingResult result;
-  CTextWriter w(result.dxf);
+}  // namespace
+
+std::optional<Error> DrawingError(const CurveTable& table) {
+  Point_2 low, high;
+  return Extents(table, low, high);
+}
+
+bool StreamDrawingDxf(const CurveTable& table, std::int64_t timeStamp, std::size_t chunk,
+                      const DrawingSink& write) {
+  Point_2 low, high;
+  if (Extents(table, low, high)) return false;
+  const std::vector<Point_2> tangents = TangentPoints(table);
+  CTextWriter w(chunk, write);
   DL_Dxf dxf;
   WriteHeader(dxf, w, timeStamp, low, high);
   WriteTables(dxf, w, low, high);
@@ -408,5 +442,16 @@ DrawingResult DrawingDxf(const CurveTable& table, std::int64_t timeStamp) {
   dxf.writeObjects(w);
   dxf.writeObjectsEnd(w);
   w.dxfEOF();
+  return w.Finish();
+}
+
+DrawingResult DrawingDxf(const CurveTable& table, std::int64_t timeStamp) {
+  DrawingResult result;
+  result.error = DrawingError(table);
+  if (result.error) return result;
+  StreamDrawingDxf(table, timeStamp, std::numeric_limits<std::size_t>::max(), [&](std::string_view bytes) {
+    result.dxf += bytes;
+    return true;
+  });
   return result;
 }

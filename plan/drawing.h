@@ -15,7 +15,9 @@
 #ifndef VELMARO_PLAN_DRAWING_H
 #define VELMARO_PLAN_DRAWING_H
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,18 +26,29 @@
 
 struct CurveTable;
 
-// The drawing's text, lines ended by a line feed alone, or why none was
-// made: the table has no rows, the elements do not belong to the records,
-// the line's coordinates are not finite or it is longer than
-// kLongestDrawing.
+// Why the alignment a curve element table was built from has no drawing:
+// the table has no rows, the elements do not belong to the records, the
+// line's coordinates are not finite or it is longer than kLongestDrawing.
+std::optional<Error> DrawingError(const CurveTable& table);
+
+// Receives the drawing's bytes in order; returns false to stop.
+using DrawingSink = std::function<bool(std::string_view)>;
+
+// The drawing's text, lines ended by a line feed alone, handed to write in
+// pieces of whole lines of about chunk bytes as it is made, so that memory
+// does not grow with the drawing. The elements behind the table's chain
+// must still be alive; timeStamp (Unix time) is the drawing's creation and
+// update date. False, with nothing written, when DrawingError gives an
+// error; false when write returns false, and what was written is then no
+// file to keep.
+bool StreamDrawingDxf(const CurveTable& table, std::int64_t timeStamp, std::size_t chunk,
+                      const DrawingSink& write);
+
+// The whole text at once, or the error of DrawingError.
 struct DrawingResult {
   std::string dxf;
   std::optional<Error> error;
 };
-
-// The drawing of the alignment a curve element table was built from (the
-// elements behind its chain must still be alive). timeStamp (Unix time) is
-// the drawing's creation and update date.
 DrawingResult DrawingDxf(const CurveTable& table, std::int64_t timeStamp);
 
 // The layers in the order of the layer table: each name as UTF-8 and as

@@ -289,6 +289,39 @@ TEST(Drawing, HeaderCarriesUnitsCodePageAndTheTimeStamp) {
   EXPECT_EQ(dxf.substr(dxf.size() - 8), "  0\nEOF\n");
 }
 
+// The text goes out as it is made, in pieces of whole lines of about the
+// size asked for, and stops at the first write that fails.
+TEST(Drawing, StreamedInPiecesOfWholeLines) {
+  const auto built = WithTable(kFixture);
+  const std::string whole = DrawingDxf(built->table, 0).dxf;
+  std::string joined;
+  size_t pieces = 0;
+  EXPECT_TRUE(StreamDrawingDxf(built->table, 0, 4096, [&](std::string_view piece) {
+    EXPECT_EQ(piece.back(), '\n');
+    EXPECT_LT(piece.size(), 4096u + 1024);
+    joined += piece;
+    ++pieces;
+    return true;
+  }));
+  EXPECT_EQ(joined, whole);
+  EXPECT_GT(pieces, whole.size() / 4096 - 1);
+
+  size_t calls = 0;
+  EXPECT_FALSE(StreamDrawingDxf(built->table, 0, 4096, [&](std::string_view) {
+    ++calls;
+    return false;
+  }));
+  EXPECT_EQ(calls, 1u);
+  // A table without a drawing writes nothing.
+  CurveTable mismatched = built->table;
+  mismatched.error = Error{Message::TableMismatch, 0, 0, {}, {}};
+  EXPECT_FALSE(StreamDrawingDxf(mismatched, 0, 1, [&](std::string_view) {
+    ++calls;
+    return true;
+  }));
+  EXPECT_EQ(calls, 1u);
+}
+
 TEST(Drawing, Errors) {
   const auto built = WithTable(kFixture);
   CurveTable mismatched = built->table;

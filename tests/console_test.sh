@@ -8,7 +8,8 @@
 #
 # VELMARO is the program, EXAMPLES the folder of example inputs, WORK a
 # scratch folder (emptied first), GROUP one of: usage, input_errors, outputs,
-# write_failures, read_only, handover, output_errors, long_line. Exits 0 when every check of the group passed,
+# write_failures, read_only, handover, output_errors, long_line,
+# drawing_memory. Exits 0 when every check of the group passed,
 # 1 otherwise, 77 when the group cannot run on this machine (with the reason).
 set -u
 
@@ -481,8 +482,34 @@ velmaro: far.txt.xlsx: 逐桩坐标表有50000000000000000行，一个工作表�
   for f in km.txt.stations.csv km.txt.xlsx far.txt.stations.csv far.txt.xlsx; do expect_absent "line of 10^9 km" "$f"; done
 }
 
+# The drawing goes to its file as it is made: a drawing of 146 MB (50,000
+# corners 9 m apart, each with a curve) is written within 200 MB of
+# address space, where holding it whole takes about 300 MB.
+group_drawing_memory() {
+  case_dir drawing_memory
+  if ldd "$velmaro" 2>/dev/null | grep -q 'libasan'; then
+    echo "SKIPPED: the address sanitizer reserves more address space than the limit"
+    exit 77
+  fi
+  awk -v n=50000 'BEGIN {
+    printf "QD 0 0\r\n"; x = 0; y = 0; a = 0; d = atan2(0, -1) / 9
+    for (i = 1; i < n - 1; i++) {
+      a += (i % 2 ? d : -d); x += 9 * cos(a); y += 9 * sin(a)
+      printf "JD %.3f %.3f %d\r\n", x, y, (i % 2 ? 10 : -10)
+    }
+    a += d; x += 9 * cos(a); y += 9 * sin(a); printf "ZD %.3f %.3f\r\n", x, y
+  }' >zigzag.txt
+  (ulimit -v 200000; run --no-axes --no-geo --dxf zigzag.txt; echo "$status" >"$work/.status")
+  status=$(cat "$work/.status")
+  expect_status "drawing of 50,000 corners" 0
+  expect_stream "drawing of 50,000 corners" out "$(summary 1 "zigzag.txt.dxf" 0 "")"$'\n'
+  [ "$(tail -c 10 zigzag.txt.dxf | od -An -c | tr -s ' ')" = ' 0 \r \n E O F \r \n' ] ||
+    fail "drawing of 50,000 corners: the file does not end with EOF"
+}
+
 case "$group" in
   usage) group_usage ;;
+  drawing_memory) group_drawing_memory ;;
   long_line) group_long_line ;;
   output_errors) group_output_errors ;;
   handover) group_handover ;;
