@@ -2,8 +2,11 @@
 #include "tests/fuzz/output_checks.h"
 
 #include <libxml/xmlschemas.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -62,7 +65,143 @@ xmlSchemaPtr LandXmlSchema() {
   return schema;
 }
 
+// The little-endian number of size bytes at bytes[at...], or 0 where the
+// bytes end first.
+std::uint32_t Little(const std::string& bytes, size_t at, int size) {
+  if (at > bytes.size() || bytes.size() - at < static_cast<size_t>(size)) return 0;
+  std::uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// One part of a zip archive as its central directory entry gives it.
+struct ZipPart {
+  std::string name;
+  std::uint32_t method, crc, packed, size, local;
+};
+
+// The parts the central directory lists, or the fault.
+std::string ZipDirectory(const std::string& bytes, std::vector<ZipPart>& parts) {
+  constexpr size_t kEnd = 22;  // the end record without a comment
+  if (bytes.size() < kEnd) return "too short for a zip archive";
+  size_t end = bytes.size() - kEnd;
+  while (end > 0 && Little(bytes, end, 4) != 0x06054b50) --end;
+  if (Little(bytes, end, 4) != 0x06054b50) return "no end of the zip directory";
+  const std::uint32_t count = Little(bytes, end + 10, 2), start = Little(bytes, end + 16, 4);
+  size_t at = start;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (Little(bytes, at, 4) != 0x02014b50) return "zip directory entry " + std::to_string(i) + " is broken";
+    const std::uint32_t nameLength = Little(bytes, at + 28, 2);
+    if (at + 46 + nameLength > bytes.size()) return "zip directory runs past the end";
+    parts.push_back({bytes.substr(at + 46, nameLength), Little(bytes, at + 10, 2), Little(bytes, at + 16, 4),
+                     Little(bytes, at + 20, 4), Little(bytes, at + 24, 4), Little(bytes, at + 42, 4)});
+    at += 46 + nameLength + Little(bytes, at + 30, 2) + Little(bytes, at + 32, 2);
+  }
+  return "";
+}
+
+// A part's bytes, unpacked and checked against its size and checksum.
+std::string UnpackZipPart(const std::string& bytes, const ZipPart& part, std::string& content) {
+  if (Little(bytes, part.local, 4) != 0x04034b50) return part.name + ": no local header";
+  const size_t data = part.local + 30 + Little(bytes, part.local + 26, 2) + Little(bytes, part.local + 28, 2);
+  if (data > bytes.size() || bytes.size() - data < part.packed) return part.name + ": runs past the end";
+  if (part.size > (1u << 26)) return part.name + ": larger than any part of a small workbook";
+  content.assign(part.size, '\0');
+  if (part.method == 0) {
+    content = bytes.substr(data, part.packed);
+  } else if (part.method == 8) {
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return part.name + ": zlib fails";
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + data));
+    stream.avail_in = part.packed;
+    stream.next_out = reinterpret_cast<Bytef*>(content.data());
+    stream.avail_out = part.size;
+    const int result = inflate(&stream, Z_FINISH);
+    const bool whole = result == Z_STREAM_END && stream.total_out == part.size;
+    inflateEnd(&stream);
+    if (!whole) return part.name + ": does not inflate to its size";
+  } else {
+    return part.name + ": packed by method " + std::to_string(part.method);
+  }
+  const auto* data8 = reinterpret_cast<const Bytef*>(content.data());
+  if (content.size() != part.size || crc32(0, data8, static_cast<uInt>(content.size())) != part.crc)
+    return part.name + ": checksum or size differs from the directory";
+  return "";
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Splits bytes into lines at CR LF; false when a line has no CR LF or a
+// lone CR or LF stands in one.
+bool CrLfLines(const std::string& bytes, std::vector<std::string>& lines) {
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) return false;
+    lines.push_back(bytes.substr(start, end - start));
+    if (lines.back().find_first_of("\r\n") != std::string::npos) return false;
+    start = end + 2;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string CheckWorkbook(const std::string& bytes) {
+  std::vector<ZipPart> parts;
+  std::string fault = ZipDirectory(bytes, parts);
+  if (!fault.empty()) return fault;
+  for (const char* needed : {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/worksheets/sheet1.xml",
+                             "xl/worksheets/sheet2.xml"}) {
+    if (std::none_of(parts.begin(), parts.end(), [&](const ZipPart& p) { return p.name == needed; }))
+      return std::string("no part ") + needed;
+  }
+  for (const ZipPart& part : parts) {
+    std::string content;
+    if (!(fault = UnpackZipPart(bytes, part, content)).empty()) return fault;
+    if (!EndsWith(part.name, ".xml") && !EndsWith(part.name, ".rels")) continue;
+    if (!(fault = CheckXml(content, false)).empty()) return part.name + ": " + fault;
+    if (part.name.compare(0, 14, "xl/worksheets/") == 0 && !(fault = CheckFinite(content)).empty())
+      return part.name + ": " + fault;
+  }
+  return "";
+}
+
+std::string CheckDrawing(const std::string& bytes, const std::vector<std::string>& layers) {
+  std::vector<std::string> lines;
+  if (!CrLfLines(bytes, lines)) return "a line does not end in CR LF";
+  if (lines.size() % 2 != 0) return "a group code without its value";
+  if (lines.size() < 2 || lines[lines.size() - 2] != "  0" || lines.back() != "EOF") return "does not end with EOF";
+  std::string fault = CheckFinite(bytes);
+  if (!fault.empty()) return fault;
+  bool inEntities = false;
+  std::string entity;
+  int layerCodes = 0;
+  const auto entityEnds = [&]() -> std::string {
+    if (entity.empty() || layerCodes == 1) return "";
+    return entity + " with " + std::to_string(layerCodes) + " layers";
+  };
+  for (size_t i = 0; i < lines.size(); i += 2) {
+    const std::string& code = lines[i];
+    const std::string& value = lines[i + 1];
+    if (code.find_first_not_of(' ') == std::string::npos) return "an empty group code at line " + std::to_string(i + 1);
+    if (code == "  2" && value == "ENTITIES") inEntities = true;
+    if (!inEntities) continue;
+    if (code == "  0") {
+      if (!(fault = entityEnds()).empty()) return fault;
+      if (value == "ENDSEC") return "";
+      entity = value;
+      layerCodes = 0;
+    } else if (code == "  8") {
+      ++layerCodes;
+      if (std::find(layers.begin(), layers.end(), value) == layers.end())
+        return entity + " on the unknown layer \"" + value + "\"";
+    }
+  }
+  return "no ENTITIES section";
+}
 
 std::string CheckCsv(const std::string& bytes, CsvRows& rows) {
   rows.clear();

@@ -21,6 +21,16 @@ std::string CheckFinite(const std::string& bytes);
 // schema where ../shared beside the source tree has it.
 std::string CheckXml(const std::string& bytes, bool landXml);
 
+// An Excel workbook: a zip archive whose every part is whole (its size
+// and checksum as the directory says), with the parts a workbook of two
+// sheets needs, each XML part well-formed and no sheet holding nan or inf.
+std::string CheckWorkbook(const std::string& bytes);
+
+// A DXF drawing: pairs of lines, a group code and its value, with CR LF
+// line ends, the last pair the EOF; no nan or inf; every entity of the
+// ENTITIES section on exactly one layer, and that one of layers.
+std::string CheckDrawing(const std::string& bytes, const std::vector<std::string>& layers);
+
 // The metres of a station text "K12+345.678" (a minus before the K allowed).
 bool StationMetres(const std::string& text, double& metres);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <cstdio>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "app/messages.h"
 #include "geometry/elements.h"
 #include "app/alignment.h"
+#include "plan/drawing.h"
 #include "base/files.h"
 #include "tests/fuzz/output_checks.h"
 #include "tests/recording_window.h"
@@ -157,7 +159,7 @@ struct Output {
 };
 
 // The texts an output's error box may hold: the out-of-memory text, or a
-// catalogue text from 114 up with its args filled in, up to its first
+// catalogue text of the plan with its args filled in, up to its first
 // argument.
 bool IsOutputErrorText(const std::string& text) {
   if (text == CatalogueText(113)) return true;
@@ -225,25 +227,46 @@ std::string WithoutInfiniteRadii(std::string text) {
   return text;
 }
 
+// The drawing's layers as its bytes name them.
+std::vector<std::string> DrawingLayers() {
+  std::vector<std::string> names;
+  for (const DrawingLayer& layer : kDrawingLayers) names.emplace_back(layer.gbk);
+  return names;
+}
+
+// The workbook and the drawing, each on its own.
+std::string CheckWorkbookAndDrawing(const GenerationInputs& inputs, const std::set<std::filesystem::path>& written) {
+  std::string fault;
+  if (written.count(inputs.workbookPath) && !(fault = CheckWorkbook(ReadBytes(inputs.workbookPath))).empty())
+    return "workbook: " + fault;
+  if (written.count(inputs.drawingPath) &&
+      !(fault = CheckDrawing(ReadBytes(inputs.drawingPath), DrawingLayers())).empty())
+    return "drawing: " + fault;
+  return "";
+}
+
 // The further outputs' bytes, each on its own and against each other.
-std::string CheckFurtherOutputs(const GenerationInputs& inputs, const std::vector<bool>& written,
+std::string CheckFurtherOutputs(const GenerationInputs& inputs, const std::set<std::filesystem::path>& written,
                                 size_t elements) {
   CsvRows curves, stations;
   std::string fault;
-  if (written[2] && !(fault = CheckCsv(ReadBytes(inputs.curvesPath), curves)).empty()) return "curve table: " + fault;
-  if (written[3] && !(fault = CheckCsv(ReadBytes(inputs.stationsPath), stations)).empty())
+  const bool curvesWritten = written.count(inputs.curvesPath), stationsWritten = written.count(inputs.stationsPath);
+  const bool landXmlWritten = written.count(inputs.landXmlPath);
+  if (curvesWritten && !(fault = CheckCsv(ReadBytes(inputs.curvesPath), curves)).empty()) return "curve table: " + fault;
+  if (stationsWritten && !(fault = CheckCsv(ReadBytes(inputs.stationsPath), stations)).empty())
     return "station table: " + fault;
-  const std::string landXml = written[4] ? ReadBytes(inputs.landXmlPath) : std::string();
-  if (written[4]) {
+  const std::string landXml = landXmlWritten ? ReadBytes(inputs.landXmlPath) : std::string();
+  if (landXmlWritten) {
     if (!(fault = CheckFinite(WithoutInfiniteRadii(landXml))).empty() || !(fault = CheckXml(landXml, true)).empty())
       return "LandXML: " + fault;
   }
-  if (written[5]) {
+  if (written.count(inputs.planPath)) {
     const std::string svg = ReadBytes(inputs.planPath);
     if (!(fault = CheckFinite(svg)).empty() || !(fault = CheckXml(svg, false)).empty()) return "plan: " + fault;
   }
+  if (!(fault = CheckWorkbookAndDrawing(inputs, written)).empty()) return fault;
   if (!(fault = CheckStations(curves, stations)).empty()) return fault;
-  if (!written[2] || !written[3] || !written[4]) return "";
+  if (!curvesWritten || !stationsWritten || !landXmlWritten) return "";
   return CheckLengths(AxesLength(ReadBytes(inputs.axesPath)), elements, curves, stations,
                       LandXmlLength(landXml));
 }
@@ -259,13 +282,18 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
   inputs.stationsPath = StationsPathFor(inputs.inputPath);
   inputs.landXmlPath = LandXmlPathFor(inputs.inputPath);
   inputs.planPath = PlanPathFor(inputs.inputPath);
+  inputs.workbookPath = WorkbookPathFor(inputs.inputPath);
+  inputs.drawingPath = DrawingPathFor(inputs.inputPath);
   inputs.axesWanted = inputs.geoWanted = inputs.curvesWanted = inputs.stationsWanted = true;
   inputs.landXmlWanted = inputs.planWanted = true;
-  const std::vector<Output> outputs = {{inputs.axesPath, false},    {inputs.geoPath, false},
-                                       {inputs.curvesPath, false},  {inputs.stationsPath, false},
-                                       {inputs.landXmlPath, false}, {inputs.planPath, true}};
+  // In the order of the run; the workbook and the drawing are wanted for
+  // small lines alone (below), as the sanitizers make them slow.
+  const std::vector<Output> all = {{inputs.axesPath, false},     {inputs.geoPath, false},
+                                   {inputs.curvesPath, false},   {inputs.stationsPath, false},
+                                   {inputs.workbookPath, false}, {inputs.landXmlPath, false},
+                                   {inputs.drawingPath, false},  {inputs.planPath, true}};
   if (!WriteFile(inputs.inputPath, input)) return "cannot prepare the files in " + workDir.string();
-  for (const Output& output : outputs)
+  for (const Output& output : all)
     if (!WriteFile(output.path, kPlaceholder)) return "cannot prepare the files in " + workDir.string();
   long long physicalLines = 1;
   for (char c : input)
@@ -286,7 +314,16 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
     // stays quick.
     const std::filesystem::path probe = workDir / "length.axes";
     if (!document.WriteAxes(probe)) return "the axes file of the stages cannot be written";
-    inputs.stationStep = std::max(20.0, AxesLength(ReadBytes(probe)) / 500);
+    const double length = AxesLength(ReadBytes(probe));
+    inputs.stationStep = std::max(20.0, length / 500);
+    // Small: a few hundred stations and ticks, a few thousand points on
+    // the spirals.
+    inputs.workbookWanted = inputs.drawingWanted = length <= 20000 && document.elements.size() <= 60;
+  }
+  std::vector<Output> outputs;
+  for (const Output& output : all) {
+    const bool further = output.path == inputs.workbookPath || output.path == inputs.drawingPath;
+    if (!further || inputs.workbookWanted) outputs.push_back(output);
   }
 
   // The generation run itself.
@@ -303,7 +340,7 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
     if (result.inputOk) return "the run reports its input as read after an error box";
     std::string fault = CheckErrorText(box.text, document, inputs.inputPath, physicalLines);
     if (!fault.empty()) return fault;
-    for (const Output& output : outputs)
+    for (const Output& output : all)
       if (ReadBytes(output.path) != kPlaceholder) return PathText(output.path) + " changed after an error";
     return "";
   }
@@ -311,13 +348,17 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
   // One error box or none for each output, before the summary; a failed
   // output keeps its file as it was.
   if (box.kind != BoxKind::Information) return "input was built but the run showed: " + box.text;
-  std::vector<bool> written;
+  std::set<std::filesystem::path> written;
   std::string writtenList, failedList;
   int failures = 0;
+  for (const Output& output : all) {
+    const bool wanted = std::any_of(outputs.begin(), outputs.end(), [&](const Output& o) { return o.path == output.path; });
+    if (!wanted && ReadBytes(output.path) != kPlaceholder) return PathText(output.path) + " written unasked";
+  }
   for (const Output& output : outputs) {
     const bool ok = ReadBytes(output.path) != kPlaceholder;
     if (!ok && !output.mayFail) return PathText(output.path) + " was not written";
-    written.push_back(ok);
+    if (ok) written.insert(output.path);
     (ok ? writtenList : failedList) += "\n>" + PathText(output.path);
     failures += ok ? 0 : 1;
   }

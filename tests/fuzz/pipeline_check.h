@@ -10,7 +10,9 @@
 
 // Writes input as a file in workDir (an existing, writable folder), puts
 // placeholder files where its outputs go, and runs the generation with the
-// axes and Geopak files, both tables, LandXML and the plan wanted. Returns
+// axes and Geopak files, both tables, LandXML and the plan wanted, and for
+// a line of at most 20 km and 60 elements the workbook and the drawing
+// too. Returns
 // an empty text when the run kept every rule:
 //  - an input that fails shows exactly one box, an error box in a form the
 //    catalogue allows, and leaves every output file byte for byte as it was;
@@ -22,6 +24,9 @@
 //  - each CSV table has its byte-order mark, CR LF and the header's field
 //    count in every row; LandXML and the plan parse as XML (LandXML against
 //    the schema where ../shared has it); no output holds nan or inf;
+//  - the workbook is a zip archive of whole parts whose XML parts are
+//    well-formed; the drawing is pairs of lines ending in EOF, every
+//    entity on one of the drawing's layers;
 //  - the stations rise, and the total length agrees between the axes file,
 //    the two tables and LandXML.
 // Otherwise returns a description of the first rule that broke.
