@@ -12,6 +12,7 @@
 #include "output/format.h"
 #include "output/landxml.h"
 #include "output/output_file.h"
+#include "output/time_stamp.h"
 #include "plan/drawing.h"
 #include "plan/plan.h"
 #include "tables/csv.h"
@@ -20,6 +21,17 @@
 #include "tables/workbook.h"
 
 namespace {
+
+// The message of an error that carries no reason: a write of the file
+// layer that tells only that it failed.
+constexpr int kNoReason = 0;
+
+// The writes of the file layer that tell only whether the file is whole
+// fail their output without a reason; those that return an error give it.
+std::optional<Error> Reason(bool written) {
+  return written ? std::nullopt : std::optional<Error>(Error{kNoReason, 0, 0, {}, {}});
+}
+[[maybe_unused]] std::optional<Error> Reason(std::optional<Error> error) { return error; }
 
 // Runs a core operation and shows what went wrong in one error box. When
 // memory runs out, release() gives back what the operation built so far,
@@ -79,12 +91,12 @@ bool CAlignment::BuildElements() {
   return Report(window, [&] { return ::BuildElements(points, elements); }, [&] { elements.clear(); });
 }
 
-bool CAlignment::WriteAxes(const std::filesystem::path& path) const {
-  return ::WriteAxes(elements, path);
+std::optional<Error> CAlignment::WriteAxes(const std::filesystem::path& path) const {
+  return Reason(::WriteAxes(elements, path));
 }
 
-bool CAlignment::WriteGeopak(const std::filesystem::path& path) const {
-  return ::WriteGeopak(elements, path);
+std::optional<Error> CAlignment::WriteGeopak(const std::filesystem::path& path) const {
+  return Reason(::WriteGeopak(elements, path));
 }
 
 const CurveTable& CAlignment::Table() {
@@ -92,21 +104,18 @@ const CurveTable& CAlignment::Table() {
   return *table;
 }
 
-bool CAlignment::Output(const std::filesystem::path& path, const std::function<bool()>& write) {
-  writing = ShownPath(path);
+bool CAlignment::Output(const std::filesystem::path& path, const std::function<std::optional<Error>()>& write) {
   // Made while there is memory to make it.
   const std::string outOfMemory = ErrorText(window, Error{Message::OutOfMemory, 0, 0, {}, {}});
+  std::optional<Error> error;
   try {
-    return write();
+    error = write();
   } catch (const std::bad_alloc&) {
-    window.OutputFailed(writing, outOfMemory);
+    window.OutputFailed(ShownPath(path), outOfMemory);
     return false;
   }
-}
-
-bool CAlignment::Failed(const Error& error) const {
-  window.OutputFailed(writing, ErrorText(window, error));
-  return false;
+  if (error && error->message != kNoReason) window.OutputFailed(ShownPath(path), ErrorText(window, *error));
+  return !error;
 }
 
 void CAlignment::ReportWarnings() {
@@ -119,44 +128,48 @@ void CAlignment::ReportWarnings() {
 
 // The Write operations of the outputs engineers hand on run inside Output,
 // which handles memory running out.
-bool CAlignment::WriteCurves(const std::filesystem::path& path) {
+std::optional<Error> CAlignment::WriteCurves(const std::filesystem::path& path) {
   const CurveTable& rows = Table();
-  if (rows.error) return Failed(*rows.error);
-  return WriteBytes(path, CurvesCsv(rows));
+  if (rows.error) return rows.error;
+  return Reason(WriteBytes(path, CurvesCsv(rows)));
 }
 
 // The rows go to the file as they are computed, 64 KiB at a time, so that
 // memory does not grow with the number of stations. Running out of memory
 // on the way leaves the replacement unfinished: its destructor removes the
 // new file and the old one stays.
-bool CAlignment::WriteStations(const std::filesystem::path& path, double step) {
+std::optional<Error> CAlignment::WriteStations(const std::filesystem::path& path, double step) {
   const CurveTable& rows = Table();
-  if (rows.error) return Failed(*rows.error);
+  if (rows.error) return rows.error;
   // A table longer than any survey needs (a mistyped coordinate, a step
   // of a millimetre over a long line) is refused before a row is made,
   // not written until the disk is full.
   const double count = StationRowCount(rows, step);
   if (count > kMostStationsCsvRows)
-    return Failed(Error{Message::StationTableTooLong, 0, 0, {},
-                        {StepText(step), FixedText(count, 0), FixedText(kMostStationsCsvRows, 0)}});
+    return Error{Message::StationTableTooLong, 0, 0, {},
+                 {StepText(step), FixedText(count, 0), FixedText(kMostStationsCsvRows, 0)}};
   CReplacement file;
-  if (!file.Begin(path)) return false;
-  const bool written = StreamStationsCsv(rows, step, std::size_t(1) << 16, [&](std::string_view bytes) {
-    return file.Write(bytes.data(), bytes.size());
+  if (std::optional<Error> error = Reason(file.Begin(path))) return error;
+  std::optional<Error> failed;
+  const bool streamed = StreamStationsCsv(rows, step, std::size_t(1) << 16, [&](std::string_view bytes) {
+    failed = Reason(file.Write(bytes.data(), bytes.size()));
+    return !failed;
   });
-  return written && file.Commit();
+  if (failed) return failed;
+  if (!streamed) return Error{kNoReason, 0, 0, {}, {}};
+  return Reason(file.Commit());
 }
 
-bool CAlignment::WriteLandXml(const std::filesystem::path& path) const {
-  if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
+std::optional<Error> CAlignment::WriteLandXml(const std::filesystem::path& path) const {
+  if (elements.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
   const LandXmlHeader header{PathText(loadedFrom.filename()), OutputTimeStamp(), VELMARO_VERSION};
-  return WriteText(path, LandXmlText(header, elements));
+  return Reason(WriteText(path, LandXmlText(header, elements)));
 }
 
-bool CAlignment::WriteWorkbook(const std::filesystem::path& path, double step) {
-  if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
+std::optional<Error> CAlignment::WriteWorkbook(const std::filesystem::path& path, double step) {
+  if (elements.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
   const CurveTable& curves = Table();
-  if (curves.error) return Failed(*curves.error);
+  if (curves.error) return curves.error;
   // The rows are counted before any is made, so that a table too long for
   // a sheet is refused at once however small the step or long the line.
   const double count = StationRowCount(curves, step);
@@ -164,31 +177,31 @@ bool CAlignment::WriteWorkbook(const std::filesystem::path& path, double step) {
   if (count <= static_cast<double>(kWorkbookStationRows)) stations = BuildStationTable(curves, step);
   const WorkbookInputs inputs{&curves, &stations, count, PathText(loadedFrom.filename()), OutputTimeStamp()};
   std::string bytes;
-  if (std::optional<Error> error = WorkbookBytes(inputs, bytes)) return Failed(*error);
-  return WriteBytes(path, bytes);
+  if (std::optional<Error> error = WorkbookBytes(inputs, bytes)) return error;
+  return Reason(WriteBytes(path, bytes));
 }
 
 // The drawing goes to the file as it is made, with CR LF line ends, so
 // that memory does not grow with it.
-bool CAlignment::WriteDrawing(const std::filesystem::path& path) {
-  if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
+std::optional<Error> CAlignment::WriteDrawing(const std::filesystem::path& path) {
+  if (elements.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
   const CurveTable& table = Table();
-  if (std::optional<Error> error = DrawingError(table)) return Failed(*error);
+  if (std::optional<Error> error = DrawingError(table)) return error;
   COutputFile file;
-  if (!file.Open(path)) return false;
+  if (std::optional<Error> error = Reason(file.Open(path))) return error;
   StreamDrawingDxf(table, OutputTimeStamp(), std::size_t(1) << 16, [&](std::string_view text) {
     file.Write(text);
     return true;
   });
-  return file.Close();
+  return Reason(file.Close());
 }
 
-bool CAlignment::WritePlan(const std::filesystem::path& path, std::int64_t scale) {
-  if (elements.empty()) return Failed(Error{Message::NoElements, 0, 0, {}, {}});
+std::optional<Error> CAlignment::WritePlan(const std::filesystem::path& path, std::int64_t scale) {
+  if (elements.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
   PlanOptions options;
   options.title = PathText(loadedFrom.filename());
   options.scale = scale;
   const PlanResult plan = PlanSvg(options, Table());
-  if (plan.error) return Failed(*plan.error);
-  return WriteText(path, plan.svg);
+  if (plan.error) return plan.error;
+  return Reason(WriteText(path, plan.svg));
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,30 +32,28 @@ class CAlignment {
   bool Load(const std::filesystem::path& path, bool keepAsRead = true);
   bool FitCurves();
   bool BuildElements();
-  bool WriteAxes(const std::filesystem::path& path) const;
-  bool WriteGeopak(const std::filesystem::path& path) const;
-  // The outputs engineers hand on, from the same elements and the records
-  // as read.
-  bool WriteCurves(const std::filesystem::path& path);
-  bool WriteStations(const std::filesystem::path& path, double step);
+  // The outputs: each writes its file from the elements (and the records
+  // as read) and returns why it could not, or nothing once the file is
+  // whole in its place.
+  std::optional<Error> WriteAxes(const std::filesystem::path& path) const;
+  std::optional<Error> WriteGeopak(const std::filesystem::path& path) const;
+  std::optional<Error> WriteCurves(const std::filesystem::path& path);
+  std::optional<Error> WriteStations(const std::filesystem::path& path, double step);
   // Both tables in one workbook, the stations at every step metres.
-  bool WriteWorkbook(const std::filesystem::path& path, double step);
-  bool WriteLandXml(const std::filesystem::path& path) const;
+  std::optional<Error> WriteWorkbook(const std::filesystem::path& path, double step);
+  std::optional<Error> WriteLandXml(const std::filesystem::path& path) const;
   // The alignment as a CAD drawing in survey coordinates.
-  bool WriteDrawing(const std::filesystem::path& path);
-  bool WritePlan(const std::filesystem::path& path, std::int64_t scale);
+  std::optional<Error> WriteDrawing(const std::filesystem::path& path);
+  std::optional<Error> WritePlan(const std::filesystem::path& path, std::int64_t scale);
   // Tells the window each design warning of the curve element table.
   void ReportWarnings();
 
   // Runs write, one of the Write operations above, for the output at path
-  // and tells whether it was written. An error that the operation reports
-  // through Failed, or memory running out in it (message 113), fails that
-  // output alone.
-  bool Output(const std::filesystem::path& path, const std::function<bool()>& write);
-  // Tells the window why the output that Output runs could not be written
-  // (the console: "velmaro: FILE: text" on standard error; the dialog: one
-  // error box) and returns false, for "return Failed(error);".
-  bool Failed(const Error& error) const;
+  // and tells whether it was written. The error it returns, or memory
+  // running out in it (Message::OutOfMemory), fails that output alone:
+  // the window is told why (the console: "velmaro: FILE: text" on
+  // standard error; the dialog: one error box).
+  bool Output(const std::filesystem::path& path, const std::function<std::optional<Error>()>& write);
 
   // Members are destroyed in reverse order: the table, which points into
   // the elements, goes before them.
@@ -69,7 +68,6 @@ class CAlignment {
 
   CMainWindow& window;
   std::filesystem::path loadedFrom;
-  std::string writing;  // the output that Output runs, as ShownPath gives it
   std::unique_ptr<CurveTable> table;
 };
 

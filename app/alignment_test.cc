@@ -24,8 +24,8 @@ TEST(CAlignmentDeliverables, DrawingAndWorkbookAreWrittenWithoutABox) {
   RecordingWindow window;
   CAlignment document(window);
   ASSERT_TRUE(document.Load(dir.Write("a.txt", kInput)) && document.FitCurves() && document.BuildElements());
-  EXPECT_TRUE(document.WriteDrawing(dir.path() / "a.txt.dxf"));
-  EXPECT_TRUE(document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20));
+  EXPECT_EQ(document.WriteDrawing(dir.path() / "a.txt.dxf"), std::nullopt);
+  EXPECT_EQ(document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20), std::nullopt);
   EXPECT_TRUE(window.boxes.empty());
   EXPECT_EQ(ReadBytes(dir.path() / "a.txt.xlsx").substr(0, 2), "PK");
   // Written as text: CR LF line ends.
@@ -38,8 +38,9 @@ TEST(CAlignmentDeliverables, WithoutElementsOneBoxAndNoFile) {
   ScratchDir dir;
   RecordingWindow window;
   CAlignment document(window);
-  EXPECT_FALSE(document.WriteDrawing(dir.path() / "a.dxf"));
-  EXPECT_FALSE(document.WriteWorkbook(dir.path() / "a.xlsx", 20));
+  EXPECT_FALSE(document.Output(dir.path() / "a.dxf", [&] { return document.WriteDrawing(dir.path() / "a.dxf"); }));
+  EXPECT_FALSE(
+      document.Output(dir.path() / "a.xlsx", [&] { return document.WriteWorkbook(dir.path() / "a.xlsx", 20); }));
   ASSERT_EQ(window.boxes.size(), 2u);
   for (const auto& box : window.boxes) {
     EXPECT_EQ(box.kind, BoxKind::Error);
@@ -57,7 +58,8 @@ TEST(CAlignmentDeliverables, WorkbookErrorShowsTheLibrarysReason) {
   ASSERT_TRUE(document.Load(dir.Write("a.txt", kInput)) && document.FitCurves() && document.BuildElements());
   const bool written = [&] {
     const EnvironmentOverride temp("TMPDIR", "/nonexistent/velmaro");
-    return document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20);
+    const std::filesystem::path path = dir.path() / "a.txt.xlsx";
+    return document.Output(path, [&] { return document.WriteWorkbook(path, 20); });
   }();
   EXPECT_FALSE(written);
   ASSERT_EQ(window.boxes.size(), 1u);
@@ -80,7 +82,7 @@ TEST(CAlignmentDeliverables, WorkbookScratchFileIsNotWrittenThroughALink) {
   }
   const bool written = [&] {
     const EnvironmentOverride folder("TMPDIR", temp.path().c_str());
-    return document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20);
+    return !document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20);
   }();
   EXPECT_TRUE(written);
   EXPECT_TRUE(window.boxes.empty());

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The generation run: read the input, build the alignment, write the
+// The generation run: read the inputs, build the alignment, write the
 // outputs that are wanted and report them in one summary box.
 #ifndef VELMARO_APP_GENERATION_H
 #define VELMARO_APP_GENERATION_H
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -11,36 +12,44 @@
 #include <string_view>
 
 #include "app/messages.h"
+#include "app/outputs.h"
+
+// The input files of a run. The point file is always given; a further
+// input (none yet) is optional: it is read, with its own reader, errors
+// and line numbers, only when its path is given and an output needs it.
+enum class InputId : std::size_t { Points };
+inline constexpr std::size_t kInputCount = 1;
+
+// The station table's step, in metres, when none is given.
+inline constexpr double kDefaultStationStep = 20;
+
+// One output of a run: where it goes and whether it is written.
+struct OutputRequest {
+  std::filesystem::path path;
+  bool wanted = false;
+};
 
 struct GenerationInputs {
-  std::filesystem::path inputPath;
-  std::filesystem::path axesPath;
-  bool axesWanted = false;
-  std::filesystem::path geoPath;
-  bool geoWanted = false;
-  // The further outputs, written after those two in this order: the curve
-  // element table, the station coordinate table at every stationStep
-  // metres, the workbook with both tables, the LandXML file, the CAD
-  // drawing and the plan drawing at 1:planScale (0: the largest round
+  // Indexed by InputId; an empty path is an input not given.
+  std::array<std::filesystem::path, kInputCount> inputs;
+  // Indexed by OutputId, in the order of the table of outputs.
+  std::array<OutputRequest, kOutputCount> outputs;
+  // The settings of the outputs: the step of the station table (and the
+  // workbook's) and the plan's scale 1:planScale (0: the largest round
   // scale that fits).
-  std::filesystem::path curvesPath;
-  bool curvesWanted = false;
-  std::filesystem::path stationsPath;
-  bool stationsWanted = false;
-  double stationStep = 20;
-  std::filesystem::path workbookPath;
-  bool workbookWanted = false;
-  std::filesystem::path landXmlPath;
-  bool landXmlWanted = false;
-  std::filesystem::path drawingPath;
-  bool drawingWanted = false;
-  std::filesystem::path planPath;
-  bool planWanted = false;
+  double stationStep = kDefaultStationStep;
   std::int64_t planScale = 0;
+
+  const std::filesystem::path& Input(InputId id) const { return inputs[static_cast<std::size_t>(id)]; }
+  std::filesystem::path& Input(InputId id) { return inputs[static_cast<std::size_t>(id)]; }
+  const OutputRequest& Output(OutputId id) const { return outputs[static_cast<std::size_t>(id)]; }
+  OutputRequest& Output(OutputId id) { return outputs[static_cast<std::size_t>(id)]; }
+  // The point file, and every output at its path beside it, none wanted.
+  static GenerationInputs Beside(const std::filesystem::path& pointFile);
 };
 
 struct GenerationResult {
-  bool inputOk = false;  // false: Load, FitCurves or BuildElements failed
+  bool inputOk = false;  // false: an input could not be read, or FitCurves or BuildElements failed
   int successCount = 0;
   int failureCount = 0;
 };
@@ -53,27 +62,21 @@ GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& wind
 std::optional<std::int64_t> PlanScaleFromText(std::string_view text);
 // The station step typed in text: a finite number of metres, at least
 // 0.001 (the tables show three decimals), with or without a plus sign.
-// The error is message 124 with the text.
+// The error is Message::BadStationStep with the text.
 std::optional<Error> StationStepFromText(const std::string& text, double& step);
+// The station step as the dialog and --help show it: 20 as "20", 0.5 as
+// "0.5", to the millimetre.
+std::string StationStepText(double step);
 // Whether the output at path exists already, as a file of any kind or a
 // link, even one that leads nowhere.
 bool OutputExists(const std::filesystem::path& path);
 // A path as the UTF-8 text the console program works with; on Windows a
 // lone surrogate, which no UTF-8 text can hold, becomes U+FFFD.
 std::string ArgumentText(const std::filesystem::path& path);
-// The value of SOURCE_DATE_EPOCH when it is set but is not a time that the
-// outputs can be stamped with (whole seconds since 1970, up to the end of
-// the year 9999); nothing when it is unset, empty or valid.
-std::optional<std::string> MalformedSourceDateEpoch();
-
-// The output paths of an input: its whole path with a suffix.
-std::filesystem::path AxesPathFor(const std::filesystem::path& input);
-std::filesystem::path GeoPathFor(const std::filesystem::path& input);
-std::filesystem::path CurvesPathFor(const std::filesystem::path& input);
-std::filesystem::path StationsPathFor(const std::filesystem::path& input);
-std::filesystem::path WorkbookPathFor(const std::filesystem::path& input);
-std::filesystem::path LandXmlPathFor(const std::filesystem::path& input);
-std::filesystem::path DrawingPathFor(const std::filesystem::path& input);
-std::filesystem::path PlanPathFor(const std::filesystem::path& input);
+// Message::BadSourceDateEpoch with the value of SOURCE_DATE_EPOCH when it
+// is set but is not a time that the outputs can be stamped with (whole
+// seconds since 1970, up to the end of the year 9999); nothing when it is
+// unset, empty or valid.
+std::optional<Error> SourceDateEpochError();
 
 #endif

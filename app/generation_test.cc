@@ -10,7 +10,6 @@
 #include "app/alignment.h"
 #include "app/messages.h"
 #include "base/files.h"
-#include "output/writers.h"
 #include "tests/fixtures.h"
 #include "tests/recording_window.h"
 #include "tests/test_support.h"
@@ -78,10 +77,8 @@ struct RunFixture {
   ScratchDir dir;
   GenerationInputs inputs;
   explicit RunFixture(const std::string& bytes) {
-    inputs.inputPath = dir.Write("a.txt", bytes);
-    inputs.axesPath = AxesPathFor(inputs.inputPath);
-    inputs.geoPath = GeoPathFor(inputs.inputPath);
-    inputs.axesWanted = inputs.geoWanted = true;
+    inputs = GenerationInputs::Beside(dir.Write("a.txt", bytes));
+    inputs.Output(OutputId::Axes).wanted = inputs.Output(OutputId::Geopak).wanted = true;
   }
 };
 
@@ -102,16 +99,17 @@ TEST(RunGeneration, SummaryLists) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.summary);
     RunFixture run(kValidInput);
-    run.inputs.axesWanted = c.axes;
-    run.inputs.geoWanted = c.geo;
-    if (c.axesFails) run.inputs.axesPath = run.dir.path() / "missing" / "a.txt.axes";
+    OutputRequest &axes = run.inputs.Output(OutputId::Axes), &geo = run.inputs.Output(OutputId::Geopak);
+    axes.wanted = c.axes;
+    geo.wanted = c.geo;
+    if (c.axesFails) axes.path = run.dir.path() / "missing" / "a.txt.axes";
     RecordingWindow window(title);
     GenerationResult result = RunGeneration(run.inputs, window);
     EXPECT_TRUE(result.inputOk);
     EXPECT_EQ(result.successCount, c.written);
     EXPECT_EQ(result.failureCount, c.failed);
     std::string expected = c.summary;
-    for (auto [mark, path] : {std::pair{'A', run.inputs.axesPath}, {'G', run.inputs.geoPath}}) {
+    for (auto [mark, path] : {std::pair{'A', axes.path}, {'G', geo.path}}) {
       size_t at = expected.find(mark);
       if (at != std::string::npos) expected.replace(at, 1, PathText(path));
     }
@@ -119,8 +117,8 @@ TEST(RunGeneration, SummaryLists) {
     EXPECT_EQ(window.boxes[0].kind, BoxKind::Information);
     EXPECT_EQ(window.boxes[0].text, expected);
     EXPECT_EQ(window.boxes[0].caption, title);  // whole, not cut
-    EXPECT_EQ(std::filesystem::exists(run.inputs.axesPath), c.axes && !c.axesFails);
-    EXPECT_EQ(std::filesystem::exists(run.inputs.geoPath), c.geo);
+    EXPECT_EQ(std::filesystem::exists(axes.path), c.axes && !c.axesFails);
+    EXPECT_EQ(std::filesystem::exists(geo.path), c.geo);
   }
 }
 
@@ -130,16 +128,16 @@ TEST(RunGeneration, SummaryLists) {
 TEST(RunGeneration, AReadOnlyOutputIsListedAsFailedAndKeepsItsContent) {
   RunFixture run(kValidInput);
   run.dir.Write("a.txt.axes", "old axes");
-  ASSERT_TRUE(SetFileAttributesW(run.inputs.axesPath.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(run.inputs.Output(OutputId::Axes).path.c_str(), FILE_ATTRIBUTE_READONLY));
   RecordingWindow window;
   const GenerationResult result = RunGeneration(run.inputs, window);
-  SetFileAttributesW(run.inputs.axesPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(run.inputs.Output(OutputId::Axes).path.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(result.successCount, 1);
   EXPECT_EQ(result.failureCount, 1);
   ASSERT_EQ(window.boxes.size(), 1u);
-  EXPECT_NE(window.boxes[0].text.find("生成失败：\n>" + PathText(run.inputs.axesPath)), std::string::npos);
-  EXPECT_EQ(ReadBytes(run.inputs.axesPath), "old axes");
-  EXPECT_TRUE(std::filesystem::exists(run.inputs.geoPath));
+  EXPECT_NE(window.boxes[0].text.find("生成失败：\n>" + PathText(run.inputs.Output(OutputId::Axes).path)), std::string::npos);
+  EXPECT_EQ(ReadBytes(run.inputs.Output(OutputId::Axes).path), "old axes");
+  EXPECT_TRUE(std::filesystem::exists(run.inputs.Output(OutputId::Geopak).path));
 }
 #endif
 
@@ -153,8 +151,8 @@ TEST(RunGeneration, AnInputErrorShowsOneBoxAndTouchesNoOutput) {
     EXPECT_FALSE(result.inputOk);
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].kind, BoxKind::Error);
-    EXPECT_EQ(ReadBytes(run.inputs.axesPath), "old axes");
-    EXPECT_FALSE(std::filesystem::exists(run.inputs.geoPath));
+    EXPECT_EQ(ReadBytes(run.inputs.Output(OutputId::Axes).path), "old axes");
+    EXPECT_FALSE(std::filesystem::exists(run.inputs.Output(OutputId::Geopak).path));
   }
 }
 
@@ -198,9 +196,10 @@ TEST(CAlignment, EachFailingOperationShowsOneBoxWithItsText) {
 }
 
 TEST(OutputPaths, KeepTheInputsExtension) {
-  EXPECT_EQ(AxesPathFor("D:/jd/a.txt"), std::filesystem::path("D:/jd/a.txt.axes"));
-  EXPECT_EQ(GeoPathFor("D:/jd/a.txt"), std::filesystem::path("D:/jd/a.txt.geo"));
-  EXPECT_EQ(AxesPathFor("D:/jd/data"), std::filesystem::path("D:/jd/data.axes"));
+  EXPECT_EQ(OutputPath(OutputId::Axes, "D:/jd/a.txt"), std::filesystem::path("D:/jd/a.txt.axes"));
+  EXPECT_EQ(OutputPath(OutputId::Geopak, "D:/jd/a.txt"), std::filesystem::path("D:/jd/a.txt.geo"));
+  EXPECT_EQ(OutputPath(OutputId::Axes, "D:/jd/data"), std::filesystem::path("D:/jd/data.axes"));
+  EXPECT_EQ(OutputPath(OutputId::Stations, "a.txt"), std::filesystem::path("a.txt.stations.csv"));
 }
 
 TEST(ShownPath, ControlCharactersAreQuotedAsTheShellShowsThem) {
@@ -238,12 +237,12 @@ TEST(CAlignment, AnOutputsErrorFailsThatOutputAlone) {
   ScratchDir dir;
   const std::filesystem::path xml = dir.path() / "a\nb.txt.xml", svg = dir.path() / "a.txt.svg";
   struct Case {
-    std::function<bool(CAlignment&)> write;
+    std::function<std::optional<Error>(CAlignment&)> write;
     const char* text;
   } cases[] = {
       {[&](CAlignment& document) { return document.WriteLandXml(xml); }, "无线元，不能生成该文件"},
-      {[](CAlignment&) -> bool { throw std::bad_alloc(); }, "内存不足，程序不能正确生成！"},
-      {[](CAlignment& document) { return document.Failed(Error{Message::PlanBadScale, 0, 0, {}, {"1:0"}}); },
+      {[](CAlignment&) -> std::optional<Error> { throw std::bad_alloc(); }, "内存不足，程序不能正确生成！"},
+      {[](CAlignment&) { return std::optional<Error>(Error{Message::PlanBadScale, 0, 0, {}, {"1:0"}}); },
        "比例1:0无效：比例的分母应为1到2147483647的整数"},
   };
   for (const Case& c : cases) {
@@ -257,7 +256,7 @@ TEST(CAlignment, AnOutputsErrorFailsThatOutputAlone) {
     EXPECT_EQ(window.boxes[0].caption, "A title that is longer than t");
     EXPECT_FALSE(std::filesystem::exists(xml));
     // The next output of the same document is not hindered.
-    EXPECT_TRUE(document.Output(svg, [&] { return WriteBytes(svg, "<svg/>\n"); }));
+    EXPECT_TRUE(document.Output(svg, [] { return std::optional<Error>(); }));
     EXPECT_EQ(window.boxes.size(), 1u);
   }
 }
@@ -266,22 +265,14 @@ TEST(CAlignment, AnOutputsErrorFailsThatOutputAlone) {
 // stations.csv, xlsx, xml, dxf, svg, within its written and failed lists.
 TEST(RunGeneration, TheSummaryListsTheOutputsInTheirOrder) {
   ScratchDir dir;
-  GenerationInputs inputs;
-  inputs.inputPath = dir.Write("a.txt", ReadBytes(ExamplePath()));
-  const std::vector<std::filesystem::path> order = {
-      AxesPathFor(inputs.inputPath),     GeoPathFor(inputs.inputPath),     CurvesPathFor(inputs.inputPath),
-      StationsPathFor(inputs.inputPath), WorkbookPathFor(inputs.inputPath), LandXmlPathFor(inputs.inputPath),
-      DrawingPathFor(inputs.inputPath),  PlanPathFor(inputs.inputPath)};
-  inputs.axesPath = order[0];
-  inputs.geoPath = order[1];
-  inputs.curvesPath = order[2];
-  inputs.stationsPath = order[3];
-  inputs.workbookPath = order[4];
-  inputs.landXmlPath = order[5];
-  inputs.drawingPath = order[6];
-  inputs.planPath = order[7];
-  inputs.axesWanted = inputs.geoWanted = inputs.curvesWanted = inputs.stationsWanted = true;
-  inputs.workbookWanted = inputs.landXmlWanted = inputs.drawingWanted = inputs.planWanted = true;
+  GenerationInputs inputs = GenerationInputs::Beside(dir.Write("a.txt", ReadBytes(ExamplePath())));
+  std::vector<std::filesystem::path> order;
+  for (const char* suffix : {".axes", ".geo", ".curves.csv", ".stations.csv", ".xlsx", ".xml", ".dxf", ".svg"}) {
+    std::filesystem::path path = inputs.Input(InputId::Points);
+    path += suffix;
+    order.push_back(path);
+  }
+  for (OutputRequest& output : inputs.outputs) output.wanted = true;
   RecordingWindow window;
   const GenerationResult result = RunGeneration(inputs, window);
   ASSERT_FALSE(window.boxes.empty());

@@ -23,27 +23,8 @@ void SetChecked(HWND check, bool checked) {
   SendMessageW(check, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-// A further output: its box, where its path comes from, and the fields of
-// the run that it sets.
-struct FurtherOutput {
-  int id;
-  std::filesystem::path (*pathFor)(const std::filesystem::path&);
-  std::filesystem::path GenerationInputs::*path;
-  bool GenerationInputs::*wanted;
-};
-
-const FurtherOutput kFurther[CMainDlg::kFurtherCount] = {
-    {IDC_CURVES_CHECK, CurvesPathFor, &GenerationInputs::curvesPath, &GenerationInputs::curvesWanted},
-    {IDC_STATIONS_CHECK, StationsPathFor, &GenerationInputs::stationsPath,
-     &GenerationInputs::stationsWanted},
-    {IDC_WORKBOOK_CHECK, WorkbookPathFor, &GenerationInputs::workbookPath,
-     &GenerationInputs::workbookWanted},
-    {IDC_LANDXML_CHECK, LandXmlPathFor, &GenerationInputs::landXmlPath,
-     &GenerationInputs::landXmlWanted},
-    {IDC_DRAWING_CHECK, DrawingPathFor, &GenerationInputs::drawingPath,
-     &GenerationInputs::drawingWanted},
-    {IDC_PLAN_CHECK, PlanPathFor, &GenerationInputs::planPath, &GenerationInputs::planWanted},
-};
+// The outputs whose paths the dialog shows, each in its edit.
+const std::pair<OutputId, int> kPathEdits[] = {{OutputId::Axes, IDC_AXES_PATH}, {OutputId::Geopak, IDC_GEO_PATH}};
 
 // The typed text without the blanks around it, which an edit box easily
 // gets.
@@ -81,30 +62,17 @@ bool CMainDlg::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT
     case IDC_BROWSE:
       result = OnBrowse();
       return true;
-    case IDC_AXES_CHECK:
-      if (notification != BN_CLICKED) return false;
-      result = OnAxesCheck();
-      return true;
-    case IDC_GEO_CHECK:
-      if (notification != BN_CLICKED) return false;
-      result = OnGeoCheck();
-      return true;
   }
-  for (size_t i = 0; i < kFurtherCount; ++i) {
-    if (id != kFurther[i].id) continue;
-    if (notification != BN_CLICKED) return false;
-    result = OnFurtherCheck(i);
-    return true;
-  }
-  return false;
+  if (id < IDC_OUTPUT_BOX || id >= IDC_OUTPUT_BOX + static_cast<int>(kOutputCount)) return false;
+  if (notification != BN_CLICKED) return false;
+  result = OnOutputCheck(static_cast<size_t>(id - IDC_OUTPUT_BOX));
+  return true;
 }
 
 BOOL CMainDlg::OnInitDialog() {
   kit::CenterWindow(window, GetWindow(window, GW_OWNER));
   inputPath.clear();
-  axesPath.clear();
-  geoPath.clear();
-  for (std::wstring& path : furtherPaths) path.clear();
+  for (std::wstring& path : outputPaths) path.clear();
 
   HINSTANCE module = kit::appModule.GetResourceInstance();
   HANDLE big = LoadImageW(module, MAKEINTRESOURCEW(IDI_VELMARO), IMAGE_ICON,
@@ -115,22 +83,17 @@ BOOL CMainDlg::OnInitDialog() {
                             LR_SHARED);
   SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 
-  axesCheck = GetDlgItem(IDC_AXES_CHECK);
-  geoCheck = GetDlgItem(IDC_GEO_CHECK);
   generateButton = GetDlgItem(IDOK);
-  for (size_t i = 0; i < kFurtherCount; ++i) furtherChecks[i] = GetDlgItem(kFurther[i].id);
   stepEdit = GetDlgItem(IDC_STEP);
-
-  SetChecked(axesCheck, false);
-  SetChecked(geoCheck, false);
   EnableWindow(generateButton, FALSE);
-  EnableWindow(axesCheck, FALSE);
-  EnableWindow(geoCheck, FALSE);
-  // The further outputs are off until the user ticks them.
-  for (HWND check : furtherChecks) {
-    SetChecked(check, false);
-    EnableWindow(check, FALSE);
+  // Every box is off and disabled until a Browse.
+  for (size_t i = 0; i < kOutputCount; ++i) {
+    outputChecks[i] = GetDlgItem(IDC_OUTPUT_BOX + static_cast<int>(i));
+    SetWindowTextW(outputChecks[i], kit::Widen(Outputs()[i].boxText).c_str());
+    SetChecked(outputChecks[i], false);
+    EnableWindow(outputChecks[i], FALSE);
   }
+  SetWindowTextW(stepEdit, kit::Widen(StationStepText(kDefaultStationStep)).c_str());
   EnableWindow(stepEdit, FALSE);
 
   reporting.Attach(window);
@@ -153,15 +116,9 @@ LRESULT CMainDlg::OnGenerate() {
     return 0;
   }
   GenerationInputs inputs;
-  inputs.inputPath = std::filesystem::path(inputPath);
-  inputs.axesPath = std::filesystem::path(axesPath);
-  inputs.axesWanted = IsChecked(axesCheck);
-  inputs.geoPath = std::filesystem::path(geoPath);
-  inputs.geoWanted = IsChecked(geoCheck);
-  for (size_t i = 0; i < kFurtherCount; ++i) {
-    inputs.*kFurther[i].path = std::filesystem::path(furtherPaths[i]);
-    inputs.*kFurther[i].wanted = IsChecked(furtherChecks[i]);
-  }
+  inputs.Input(InputId::Points) = std::filesystem::path(inputPath);
+  for (size_t i = 0; i < kOutputCount; ++i)
+    inputs.outputs[i] = {std::filesystem::path(outputPaths[i]), IsChecked(outputChecks[i])};
   inputs.stationStep = step;
   reporting.TakeWarnings();
   const GenerationResult result = RunGeneration(inputs, reporting);
@@ -182,53 +139,37 @@ LRESULT CMainDlg::OnBrowse() {
   kit::CFileDialog dialog;
   if (!dialog.DoModal(GetActiveWindow())) return 0;
   inputPath = dialog.path;
-  axesPath = inputPath + L".axes";
-  geoPath = inputPath + L".geo";
   SetDlgItemTextW(window, IDC_INPUT_PATH, inputPath.c_str());
-  SetDlgItemTextW(window, IDC_AXES_PATH, axesPath.c_str());
-  SetDlgItemTextW(window, IDC_GEO_PATH, geoPath.c_str());
-  EnableWindow(axesCheck, TRUE);
-  EnableWindow(geoCheck, TRUE);
-  SetChecked(axesCheck, !PathExists(std::filesystem::path(axesPath)));
-  SetChecked(geoCheck, !PathExists(std::filesystem::path(geoPath)));
-  // Each further output keeps the user's choice unless its file exists.
-  for (size_t i = 0; i < kFurtherCount; ++i) {
-    furtherPaths[i] = kFurther[i].pathFor(std::filesystem::path(inputPath)).wstring();
-    EnableWindow(furtherChecks[i], TRUE);
-    if (PathExists(std::filesystem::path(furtherPaths[i]))) SetChecked(furtherChecks[i], false);
+  // An output on by default is ticked unless its file exists; another
+  // keeps the user's choice unless its file exists.
+  for (const OutputKind& kind : Outputs()) {
+    const size_t i = static_cast<size_t>(kind.id);
+    outputPaths[i] = OutputPath(kind.id, std::filesystem::path(inputPath)).wstring();
+    EnableWindow(outputChecks[i], TRUE);
+    const bool exists = PathExists(std::filesystem::path(outputPaths[i]));
+    if (kind.onByDefault || exists) SetChecked(outputChecks[i], !exists);
   }
+  for (const auto& [id, edit] : kPathEdits)
+    SetDlgItemTextW(window, edit, outputPaths[static_cast<size_t>(id)].c_str());
   EnableWindow(stepEdit, TRUE);
   UpdateGenerateButton();
   return 0;
 }
 
-LRESULT CMainDlg::OnAxesCheck() {
-  OnOutputCheck(axesCheck, axesPath);
-  return 0;
-}
-
-LRESULT CMainDlg::OnGeoCheck() {
-  OnOutputCheck(geoCheck, geoPath);
-  return 0;
-}
-
-LRESULT CMainDlg::OnFurtherCheck(size_t index) {
-  OnOutputCheck(furtherChecks[index], furtherPaths[index]);
-  return 0;
-}
-
-void CMainDlg::OnOutputCheck(HWND check, const std::wstring& path) {
-  if (IsChecked(check) && PathExists(std::filesystem::path(path))) {
-    const std::string text =
-        Format(reporting.LoadText(Message::Overwrite), {PathText(std::filesystem::path(path))});
+LRESULT CMainDlg::OnOutputCheck(size_t index) {
+  HWND check = outputChecks[index];
+  const std::filesystem::path path(outputPaths[index]);
+  if (IsChecked(check) && PathExists(path)) {
+    const std::string text = Format(reporting.LoadText(Message::Overwrite), {PathText(path)});
     if (reporting.ShowBox(BoxKind::Question, text, reporting.GetTitle()) != kIdYes)
       SetChecked(check, false);
   }
   UpdateGenerateButton();
+  return 0;
 }
 
 void CMainDlg::UpdateGenerateButton() {
-  bool any = IsChecked(axesCheck) || IsChecked(geoCheck);
-  for (HWND check : furtherChecks) any = any || IsChecked(check);
+  bool any = false;
+  for (HWND check : outputChecks) any = any || IsChecked(check);
   EnableWindow(generateButton, any);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main dialog: the input file, the two outputs with their check boxes,
-// the further outputs with theirs and the station step, and the generate,
-// close and About buttons.
+// The main dialog: the input file, a check box for each output of the
+// table of outputs (the first two with their paths), the station step, and
+// the generate, close and About buttons.
 #ifndef VELMARO_APP_MAIN_DLG_H
 #define VELMARO_APP_MAIN_DLG_H
 
@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 
+#include "app/outputs.h"
 #include "app/win_window.h"
 #include "kit/dialog.h"
 
@@ -17,9 +18,6 @@ class CMainDlg : public kit::CDialogImpl {
  public:
   CMainDlg();
   ~CMainDlg() override;
-
-  // The further outputs, in the order of their boxes and of the run.
-  static constexpr size_t kFurtherCount = 6;
 
  protected:
   bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
@@ -32,26 +30,19 @@ class CMainDlg : public kit::CDialogImpl {
   LRESULT OnAppAbout();
   LRESULT OnGenerate();
   LRESULT OnBrowse();
-  LRESULT OnAxesCheck();
-  LRESULT OnGeoCheck();
-  LRESULT OnFurtherCheck(size_t index);
-
-  // After a click on an output's box: asks before an existing file may be
+  // After a click on an output's box: asks before its existing file may be
   // overwritten, then sets the generate button.
-  void OnOutputCheck(HWND check, const std::wstring& path);
+  LRESULT OnOutputCheck(size_t index);
   void UpdateGenerateButton();
   // The design warnings of the last run in one box, if it told any.
   void ShowWarnings();
 
-  HWND axesCheck = nullptr;
-  HWND geoCheck = nullptr;
   HWND generateButton = nullptr;
-  std::array<HWND, kFurtherCount> furtherChecks{};
+  // Indexed by OutputId.
+  std::array<HWND, kOutputCount> outputChecks{};
+  std::array<std::wstring, kOutputCount> outputPaths;
   HWND stepEdit = nullptr;
   std::wstring inputPath;
-  std::wstring axesPath;
-  std::wstring geoPath;
-  std::array<std::wstring, kFurtherCount> furtherPaths;
   CWinMainWindow reporting;
 };
 

@@ -82,6 +82,25 @@ constexpr int BadEquation = 406;            // a DL line not of the form BACK = 
 constexpr int StationOffLine = 407;         // a station the line does not reach
 constexpr int StationAmbiguous = 408;       // a station that a 长链 repeats
 constexpr int StationingNotUsed = 409;      // a start station or an equation, which the outputs do not number by yet
+// The console's texts. --help is its head, the option lines of each output
+// in the order of the table of outputs, and its tail.
+constexpr int UsageHead = 300;
+constexpr int UsageAxes = 301;
+constexpr int UsageGeopak = 302;
+constexpr int UsageCurves = 303;
+constexpr int UsageStations = 304;      // args: the default step
+constexpr int UsageWorkbook = 305;
+constexpr int UsageLandXml = 306;
+constexpr int UsageDrawing = 307;
+constexpr int UsagePlan = 308;          // with --plan-scale
+constexpr int UsageTail = 309;
+constexpr int UsageError = 310;         // args: what is wrong, one of the texts below or message 124
+constexpr int NoInputFile = 311;
+constexpr int UnknownOption = 312;      // args: the option
+constexpr int PlanScaleWithoutPlan = 313;
+constexpr int BadPlanScaleOption = 314;  // args: the option
+constexpr int BadSourceDateEpoch = 315;  // args: the latest second an output can carry, the value
+constexpr int OutputLeftAlone = 316;    // args: the output, as ShownPath gives it
 }  // namespace Message
 
 struct Error {

@@ -4,24 +4,19 @@
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/variant/get.hpp>
 #include <algorithm>
-#include <charconv>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
 
 #include <CGAL/intersections.h>
 
 #include "geometry/elements.h"
 #include "output/format.h"
+#include "output/time_stamp.h"
 #include "output/xml_writer.h"
 
 namespace {
 
 // Lines and arcs shorter than this are not written (the zero test).
 constexpr double kZeroLength = 1e-6;
-
-// 9999-12-31 23:59:59 UTC, the last second with a four-digit year.
-constexpr std::int64_t kLastSecond = 253402300799;
 
 using ElementList = std::list<std::unique_ptr<CUnitBase>>;
 
@@ -37,7 +32,7 @@ void AppendPoint(XmlWriter& xml, std::string_view tag, const Point_2& p) {
 
 // The date and time attributes of the root, in UTC.
 void AppendDateTime(XmlWriter& xml, std::int64_t unixTime) {
-  const std::int64_t t = std::clamp<std::int64_t>(unixTime, 0, kLastSecond);
+  const std::int64_t t = std::clamp<std::int64_t>(unixTime, 0, kLastStampSecond);
   const long dayCount = static_cast<long>(t / 86400);
   const int second = static_cast<int>(t % 86400);
   const boost::gregorian::date day =
@@ -228,21 +223,4 @@ std::string LandXmlText(const LandXmlHeader& header, const ElementList& elements
   xml.End();
   xml.End();
   return xml.Take();
-}
-
-std::optional<std::int64_t> ParseSourceDateEpoch(std::string_view text) {
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  std::int64_t value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || value > kLastSecond) return std::nullopt;
-  return value;
-}
-
-std::int64_t OutputTimeStamp() {
-  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
-    if (const std::optional<std::int64_t> t = ParseSourceDateEpoch(epoch)) return *t;
-  }
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::seconds>(now).count();
 }

@@ -47,13 +47,4 @@ struct LandXmlHeader {
 std::string LandXmlText(const LandXmlHeader& header, const std::list<std::unique_ptr<CUnitBase>>& elements,
                         const CStationing& numbering = CStationing(), const CProfile* profile = nullptr);
 
-// The Unix time in a SOURCE_DATE_EPOCH value: decimal digits only, at most
-// 253402300799 (the last second of the year 9999); nothing otherwise.
-std::optional<std::int64_t> ParseSourceDateEpoch(std::string_view text);
-
-// The time to stamp a document with: SOURCE_DATE_EPOCH when it is set and
-// valid, so that a reproducible build gets the same bytes everywhere, else
-// the current time.
-std::int64_t OutputTimeStamp();
-
 #endif

@@ -73,21 +73,18 @@ struct Outcome {
 // One generation run over input (a file or folder the caller prepared),
 // with both outputs existing beforehand.
 Outcome RunOn(const fs::path& input) {
-  GenerationInputs inputs;
-  inputs.inputPath = input;
-  inputs.axesPath = AxesPathFor(input);
-  inputs.geoPath = GeoPathFor(input);
-  inputs.axesWanted = inputs.geoWanted = true;
-  WriteFile(inputs.axesPath, kPlaceholder);
-  WriteFile(inputs.geoPath, kPlaceholder);
+  GenerationInputs inputs = GenerationInputs::Beside(input);
+  inputs.Output(OutputId::Axes).wanted = inputs.Output(OutputId::Geopak).wanted = true;
+  WriteFile(inputs.Output(OutputId::Axes).path, kPlaceholder);
+  WriteFile(inputs.Output(OutputId::Geopak).path, kPlaceholder);
   Outcome outcome;
   Recorder recorder;
   const auto start = std::chrono::steady_clock::now();
   RunGeneration(inputs, recorder);
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   outcome.boxes = recorder.boxes;
-  outcome.axes = ReadBytes(inputs.axesPath);
-  outcome.geo = ReadBytes(inputs.geoPath);
+  outcome.axes = ReadBytes(inputs.Output(OutputId::Axes).path);
+  outcome.geo = ReadBytes(inputs.Output(OutputId::Geopak).path);
   outcome.outputsKept = outcome.axes == kPlaceholder && outcome.geo == kPlaceholder;
   return outcome;
 }
@@ -102,8 +99,8 @@ void ExpectOutcome(const Outcome& outcome, const std::string& expected, const fs
   if (expected == kWritten) {
     EXPECT_EQ(outcome.boxes[0], "info: " + Format(CatalogueText(111),
                                                       {2,
-                                                       "\n>" + PathText(AxesPathFor(input)) +
-                                                           "\n>" + PathText(GeoPathFor(input)),
+                                                       "\n>" + PathText(OutputPath(OutputId::Axes, input)) +
+                                                           "\n>" + PathText(OutputPath(OutputId::Geopak, input)),
                                                        0, ""}));
   } else {
     EXPECT_EQ(outcome.boxes[0], expected);
@@ -243,16 +240,13 @@ TEST(HostileInput, FileWithoutReadPermission) {
   const fs::path input = folder.path / "input.txt";
   WriteFile(input, "QD 0 0\nZD 100 0\n");
   // The outputs exist beforehand and must stay as they are.
-  WriteFile(AxesPathFor(input), kPlaceholder);
-  WriteFile(GeoPathFor(input), kPlaceholder);
+  WriteFile(OutputPath(OutputId::Axes, input), kPlaceholder);
+  WriteFile(OutputPath(OutputId::Geopak, input), kPlaceholder);
   ASSERT_EQ(chmod(input.c_str(), 0), 0);
 
   auto check = [&]() -> int {
-    GenerationInputs inputs;
-    inputs.inputPath = input;
-    inputs.axesPath = AxesPathFor(input);
-    inputs.geoPath = GeoPathFor(input);
-    inputs.axesWanted = inputs.geoWanted = true;
+    GenerationInputs inputs = GenerationInputs::Beside(input);
+    inputs.Output(OutputId::Axes).wanted = inputs.Output(OutputId::Geopak).wanted = true;
     Recorder recorder;
     RunGeneration(inputs, recorder);
     if (recorder.boxes.size() != 1) return 1;
@@ -282,8 +276,8 @@ TEST(HostileInput, FileWithoutReadPermission) {
                       "permission test proves nothing";
   }
   EXPECT_EQ(result, 0) << (result == 1 ? "not exactly one box" : "not the open-failure box");
-  EXPECT_EQ(ReadBytes(AxesPathFor(input)), kPlaceholder);
-  EXPECT_EQ(ReadBytes(GeoPathFor(input)), kPlaceholder);
+  EXPECT_EQ(ReadBytes(OutputPath(OutputId::Axes, input)), kPlaceholder);
+  EXPECT_EQ(ReadBytes(OutputPath(OutputId::Geopak, input)), kPlaceholder);
 }
 
 }  // namespace

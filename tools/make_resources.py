@@ -189,28 +189,44 @@ def make_cursor(path):
 
 # --- string table -------------------------------------------------------------
 
-MESSAGE = re.compile(r'^VELMARO_MESSAGE\((\d+), ("(?:[^"\\]|\\.)*")\)\s*$')
+LITERAL = r'"(?:[^"\\]|\\.)*"'
+MESSAGE = re.compile(r'^VELMARO_MESSAGE\((\d+),\s*((?:' + LITERAL + r'\s*)+)\)\s*$')
+
+
+def messages(source):
+    """The (number, text) pairs of the catalogue, each text one C string
+    literal: a message may run on over several lines of adjacent literals."""
+    pending, start = '', 0
+    with open(source, encoding='utf-8') as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip('\r\n')
+            if not pending and (not line.strip() or line.lstrip().startswith('//')):
+                continue
+            if not pending:
+                start = number
+            pending += (' ' if pending else '') + line.strip()
+            m = MESSAGE.match(pending)
+            if m:
+                pieces = re.findall(LITERAL, m.group(2))
+                yield m.group(1), '"' + ''.join(piece[1:-1] for piece in pieces) + '"'
+                pending = ''
+            elif not pending.startswith('VELMARO_MESSAGE(') or pending.endswith(')'):
+                sys.exit(f'{source}:{start}: not a VELMARO_MESSAGE(id, "text") line')
+    if pending:
+        sys.exit(f'{source}:{start}: a VELMARO_MESSAGE without its end')
 
 
 def make_strings(source, path):
     lines = ['// Made by tools/make_resources.py from app/messages.inc; do not edit.',
              '#pragma code_page(65001)', '', 'STRINGTABLE', 'BEGIN']
     count = 0
-    with open(source, encoding='utf-8') as f:
-        for number, line in enumerate(f, 1):
-            line = line.rstrip('\r\n')
-            if not line.strip() or line.lstrip().startswith('//'):
-                continue
-            m = MESSAGE.match(line)
-            if not m:
-                sys.exit(f'{source}:{number}: not a VELMARO_MESSAGE(id, "text") line')
-            text = m.group(2)
-            # Both C++ and the resource compiler read \n as a line feed and
-            # \" as a quote; the resource compiler writes a quote as "".
-            if '\\"' in text:
-                text = '"' + text[1:-1].replace('\\"', '""') + '"'
-            lines.append(f'  {m.group(1)} {text}')
-            count += 1
+    for number, text in messages(source):
+        # Both C++ and the resource compiler read \n as a line feed and
+        # \" as a quote; the resource compiler writes a quote as "".
+        if '\\"' in text:
+            text = '"' + text[1:-1].replace('\\"', '""') + '"'
+        lines.append(f'  {number} {text}')
+        count += 1
     if count == 0:
         sys.exit(f'{source}: no message')
     lines += ['END', '']

@@ -175,8 +175,8 @@ Child RunVelmaro(const std::string& velmaro, const std::vector<fs::path>& inputs
 void RemoveOutputs(const std::vector<fs::path>& inputs) {
   std::error_code ignored;
   for (const auto& p : inputs) {
-    fs::remove(AxesPathFor(p), ignored);
-    fs::remove(GeoPathFor(p), ignored);
+    fs::remove(OutputPath(OutputId::Axes, p), ignored);
+    fs::remove(OutputPath(OutputId::Geopak, p), ignored);
   }
 }
 
@@ -294,8 +294,8 @@ void RunOnce(Scenario& scenario, const std::string& velmaro, const fs::path& wor
   if (scenario.outputSizes.empty()) {
     for (const auto& p : scenario.inputs) {
       row.inputBytes += fs::file_size(p);
-      scenario.outputSizes.push_back(fs::file_size(AxesPathFor(p)));
-      scenario.outputSizes.push_back(fs::file_size(GeoPathFor(p)));
+      scenario.outputSizes.push_back(fs::file_size(OutputPath(OutputId::Axes, p)));
+      scenario.outputSizes.push_back(fs::file_size(OutputPath(OutputId::Geopak, p)));
       row.outputBytes += scenario.outputSizes[scenario.outputSizes.size() - 2] + scenario.outputSizes.back();
     }
   }

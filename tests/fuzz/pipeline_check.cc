@@ -237,10 +237,11 @@ std::vector<std::string> DrawingLayers() {
 // The workbook and the drawing, each on its own.
 std::string CheckWorkbookAndDrawing(const GenerationInputs& inputs, const std::set<std::filesystem::path>& written) {
   std::string fault;
-  if (written.count(inputs.workbookPath) && !(fault = CheckWorkbook(ReadBytes(inputs.workbookPath))).empty())
+  if (written.count(inputs.Output(OutputId::Workbook).path) &&
+      !(fault = CheckWorkbook(ReadBytes(inputs.Output(OutputId::Workbook).path))).empty())
     return "workbook: " + fault;
-  if (written.count(inputs.drawingPath) &&
-      !(fault = CheckDrawing(ReadBytes(inputs.drawingPath), DrawingLayers())).empty())
+  if (written.count(inputs.Output(OutputId::Drawing).path) &&
+      !(fault = CheckDrawing(ReadBytes(inputs.Output(OutputId::Drawing).path), DrawingLayers())).empty())
     return "drawing: " + fault;
   return "";
 }
@@ -250,49 +251,45 @@ std::string CheckFurtherOutputs(const GenerationInputs& inputs, const std::set<s
                                 size_t elements) {
   CsvRows curves, stations;
   std::string fault;
-  const bool curvesWritten = written.count(inputs.curvesPath), stationsWritten = written.count(inputs.stationsPath);
-  const bool landXmlWritten = written.count(inputs.landXmlPath);
-  if (curvesWritten && !(fault = CheckCsv(ReadBytes(inputs.curvesPath), curves)).empty()) return "curve table: " + fault;
-  if (stationsWritten && !(fault = CheckCsv(ReadBytes(inputs.stationsPath), stations)).empty())
+  const bool curvesWritten = written.count(inputs.Output(OutputId::Curves).path),
+             stationsWritten = written.count(inputs.Output(OutputId::Stations).path);
+  const bool landXmlWritten = written.count(inputs.Output(OutputId::LandXml).path);
+  if (curvesWritten && !(fault = CheckCsv(ReadBytes(inputs.Output(OutputId::Curves).path), curves)).empty())
+    return "curve table: " + fault;
+  if (stationsWritten && !(fault = CheckCsv(ReadBytes(inputs.Output(OutputId::Stations).path), stations)).empty())
     return "station table: " + fault;
-  const std::string landXml = landXmlWritten ? ReadBytes(inputs.landXmlPath) : std::string();
+  const std::string landXml = landXmlWritten ? ReadBytes(inputs.Output(OutputId::LandXml).path) : std::string();
   if (landXmlWritten) {
     if (!(fault = CheckFinite(WithoutInfiniteRadii(landXml))).empty() || !(fault = CheckXml(landXml, true)).empty())
       return "LandXML: " + fault;
   }
-  if (written.count(inputs.planPath)) {
-    const std::string svg = ReadBytes(inputs.planPath);
+  if (written.count(inputs.Output(OutputId::Plan).path)) {
+    const std::string svg = ReadBytes(inputs.Output(OutputId::Plan).path);
     if (!(fault = CheckFinite(svg)).empty() || !(fault = CheckXml(svg, false)).empty()) return "plan: " + fault;
   }
   if (!(fault = CheckWorkbookAndDrawing(inputs, written)).empty()) return fault;
   if (!(fault = CheckStations(curves, stations)).empty()) return fault;
   if (!curvesWritten || !stationsWritten || !landXmlWritten) return "";
-  return CheckLengths(AxesLength(ReadBytes(inputs.axesPath)), elements, curves, stations,
+  return CheckLengths(AxesLength(ReadBytes(inputs.Output(OutputId::Axes).path)), elements, curves, stations,
                       LandXmlLength(landXml));
 }
 
 }  // namespace
 
 std::string CheckPipeline(const std::string& input, const std::filesystem::path& workDir) {
-  GenerationInputs inputs;
-  inputs.inputPath = workDir / "input.txt";
-  inputs.axesPath = AxesPathFor(inputs.inputPath);
-  inputs.geoPath = GeoPathFor(inputs.inputPath);
-  inputs.curvesPath = CurvesPathFor(inputs.inputPath);
-  inputs.stationsPath = StationsPathFor(inputs.inputPath);
-  inputs.landXmlPath = LandXmlPathFor(inputs.inputPath);
-  inputs.planPath = PlanPathFor(inputs.inputPath);
-  inputs.workbookPath = WorkbookPathFor(inputs.inputPath);
-  inputs.drawingPath = DrawingPathFor(inputs.inputPath);
-  inputs.axesWanted = inputs.geoWanted = inputs.curvesWanted = inputs.stationsWanted = true;
-  inputs.landXmlWanted = inputs.planWanted = true;
+  GenerationInputs inputs = GenerationInputs::Beside(workDir / "input.txt");
+  const std::filesystem::path& inputPath = inputs.Input(InputId::Points);
+  for (OutputId id : {OutputId::Axes, OutputId::Geopak, OutputId::Curves, OutputId::Stations, OutputId::LandXml,
+                      OutputId::Plan})
+    inputs.Output(id).wanted = true;
   // In the order of the run; the workbook and the drawing are wanted for
   // small lines alone (below), as the sanitizers make them slow.
-  const std::vector<Output> all = {{inputs.axesPath, false},     {inputs.geoPath, false},
-                                   {inputs.curvesPath, false},   {inputs.stationsPath, false},
-                                   {inputs.workbookPath, false}, {inputs.landXmlPath, false},
-                                   {inputs.drawingPath, false},  {inputs.planPath, true}};
-  if (!WriteFile(inputs.inputPath, input)) return "cannot prepare the files in " + workDir.string();
+  const std::vector<Output> all = {
+      {inputs.Output(OutputId::Axes).path, false},     {inputs.Output(OutputId::Geopak).path, false},
+      {inputs.Output(OutputId::Curves).path, false},   {inputs.Output(OutputId::Stations).path, false},
+      {inputs.Output(OutputId::Workbook).path, false}, {inputs.Output(OutputId::LandXml).path, false},
+      {inputs.Output(OutputId::Drawing).path, false},  {inputs.Output(OutputId::Plan).path, true}};
+  if (!WriteFile(inputPath, input)) return "cannot prepare the files in " + workDir.string();
   for (const Output& output : all)
     if (!WriteFile(output.path, kPlaceholder)) return "cannot prepare the files in " + workDir.string();
   long long physicalLines = 1;
@@ -304,7 +301,7 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
   RecordingWindow stages;
   stages.answer = kIdNo;
   CAlignment document(stages);
-  const bool built = document.Load(inputs.inputPath) && document.FitCurves() && document.BuildElements();
+  const bool built = document.Load(inputPath) && document.FitCurves() && document.BuildElements();
   const std::vector<RecordedBox> stageBoxes = stages.boxes;
   if (built != stageBoxes.empty())
     return built ? "a stage that succeeded showed a box" : "a stage failed without a box";
@@ -313,17 +310,19 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
     // About 500 stations whatever the line's length, so that a long line
     // stays quick.
     const std::filesystem::path probe = workDir / "length.axes";
-    if (!document.WriteAxes(probe)) return "the axes file of the stages cannot be written";
+    if (document.WriteAxes(probe)) return "the axes file of the stages cannot be written";
     const double length = AxesLength(ReadBytes(probe));
     inputs.stationStep = std::max(20.0, length / 500);
     // Small: a few hundred stations and ticks, a few thousand points on
     // the spirals.
-    inputs.workbookWanted = inputs.drawingWanted = length <= 20000 && document.elements.size() <= 60;
+    const bool small = length <= 20000 && document.elements.size() <= 60;
+    inputs.Output(OutputId::Workbook).wanted = inputs.Output(OutputId::Drawing).wanted = small;
   }
   std::vector<Output> outputs;
   for (const Output& output : all) {
-    const bool further = output.path == inputs.workbookPath || output.path == inputs.drawingPath;
-    if (!further || inputs.workbookWanted) outputs.push_back(output);
+    const bool further =
+        output.path == inputs.Output(OutputId::Workbook).path || output.path == inputs.Output(OutputId::Drawing).path;
+    if (!further || inputs.Output(OutputId::Workbook).wanted) outputs.push_back(output);
   }
 
   // The generation run itself.
@@ -338,7 +337,7 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
     if (box.kind != BoxKind::Error) return "input failed but the run showed no error box";
     if (box.text != stageBoxes.front().text) return "the run and the stages disagree: " + box.text;
     if (result.inputOk) return "the run reports its input as read after an error box";
-    std::string fault = CheckErrorText(box.text, document, inputs.inputPath, physicalLines);
+    std::string fault = CheckErrorText(box.text, document, inputPath, physicalLines);
     if (!fault.empty()) return fault;
     for (const Output& output : all)
       if (ReadBytes(output.path) != kPlaceholder) return PathText(output.path) + " changed after an error";
@@ -352,7 +351,8 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
   std::string writtenList, failedList;
   int failures = 0;
   for (const Output& output : all) {
-    const bool wanted = std::any_of(outputs.begin(), outputs.end(), [&](const Output& o) { return o.path == output.path; });
+    const bool wanted =
+        std::any_of(outputs.begin(), outputs.end(), [&](const Output& o) { return o.path == output.path; });
     if (!wanted && ReadBytes(output.path) != kPlaceholder) return PathText(output.path) + " written unasked";
   }
   for (const Output& output : outputs) {
@@ -371,9 +371,9 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
   const std::string summary = Format(CatalogueText(111), {static_cast<int>(outputs.size()) - failures, writtenList,
                                                           failures, failedList});
   if (box.text != summary) return "unexpected summary: " + box.text;
-  std::string fault = CheckAxes(ReadBytes(inputs.axesPath), document.elements.size());
+  std::string fault = CheckAxes(ReadBytes(inputs.Output(OutputId::Axes).path), document.elements.size());
   if (!fault.empty()) return "axes file: " + fault;
-  fault = CheckGeopak(ReadBytes(inputs.geoPath), PieceCount(document));
+  fault = CheckGeopak(ReadBytes(inputs.Output(OutputId::Geopak).path), PieceCount(document));
   if (!fault.empty()) return "Geopak file: " + fault;
   return CheckFurtherOutputs(inputs, written, document.elements.size());
 }
