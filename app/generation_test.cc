@@ -29,11 +29,11 @@ TEST(Catalogue, NumberedTextsInRisingOrder) {
   ASSERT_FALSE(ids.empty());
   EXPECT_EQ(ids.front(), 101);
   EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<int>()) == ids.end());
-  EXPECT_EQ(CatalogueText(104), "无交点数据，程序不能正确生成！ ");
-  EXPECT_EQ(CatalogueText(108), "只有一个起点 数据，程序不能正确生成！");
-  EXPECT_EQ(CatalogueText(110), "%d号切线 无解，程序不能正确生成！");
+  EXPECT_EQ(CatalogueText(Message::NoPoints), "无交点数据，程序不能正确生成！ ");
+  EXPECT_EQ(CatalogueText(Message::SinglePoint), "只有一个起点 数据，程序不能正确生成！");
+  EXPECT_EQ(CatalogueText(Message::TangentWithoutSolution), "%d号切线 无解，程序不能正确生成！");
   EXPECT_EQ(CatalogueText(100), "");
-  EXPECT_EQ(CatalogueText(113), "内存不足，程序不能正确生成！");
+  EXPECT_EQ(CatalogueText(Message::OutOfMemory), "内存不足，程序不能正确生成！");
   EXPECT_EQ(CatalogueText(199), "");
 }
 
@@ -54,9 +54,9 @@ TEST(MessageTexts, ArgumentsOfTheFurtherOutputs) {
 }
 
 TEST(MessageTexts, PlaceholdersInOrder) {
-  EXPECT_EQ(Format(CatalogueText(107), {CatalogueText(101), 3}),
+  EXPECT_EQ(Format(CatalogueText(Message::FaultyLine), {CatalogueText(Message::BadKeyword), 3}),
             "不正确的关键字，错误行号：3，程序不能正确生成！");
-  EXPECT_EQ(Format(CatalogueText(109), {-2147483647 - 1}),
+  EXPECT_EQ(Format(CatalogueText(Message::CornerWithoutSolution), {-2147483647 - 1}),
             "-2147483648号交点处无解，程序不能正确生成！");
   EXPECT_EQ(Format("%s：%s", {"打开文件失败", "D:\\jd\\a.txt"}), "打开文件失败：D:\\jd\\a.txt");
   EXPECT_EQ(Format("100%% %x %s", {}), "100% %x ");

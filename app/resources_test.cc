@@ -27,12 +27,14 @@ TEST(Resources, StringTableIsTheCatalogue) {
   int count = 0;
   for (const CatalogueEntry* entry = CatalogueBegin(); entry != CatalogueEnd(); ++entry, ++count)
     EXPECT_EQ(window.LoadText(entry->id), entry->text) << entry->id;
-  EXPECT_EQ(count, 32);
+  EXPECT_EQ(count, 49);
   EXPECT_EQ(window.LoadText(100), "");
-  EXPECT_EQ(window.LoadText(133), "");
+  EXPECT_EQ(window.LoadText(299), "");
   // Spot checks of the spaces that are easy to lose.
-  EXPECT_EQ(window.LoadText(104).back(), ' ');
-  EXPECT_NE(window.LoadText(111).find("：%s\n【"), std::string::npos);
+  EXPECT_EQ(window.LoadText(Message::NoPoints).back(), ' ');
+  EXPECT_NE(window.LoadText(Message::Summary).find("：%s\n【"), std::string::npos);
+  // A text written over several lines is one text, its quotes kept.
+  EXPECT_NE(window.LoadText(Message::UsageHead).find("\n\"//\" starts a comment."), std::string::npos);
 }
 
 // Reads a resource's bytes.
@@ -193,7 +195,9 @@ TEST(Resources, MainDialogTemplate) {
   const DWORD editEx = WS_EX_STATICEDGE | WS_EX_TRANSPARENT;
   const DWORD check = kChild | BS_AUTOCHECKBOX | WS_TABSTOP;
   const DWORD stepEdit = kChild | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-  // The first 13 exactly as they were, then the further outputs.
+  // The first 13 in their places as they were, then the further outputs.
+  // The outputs' boxes and the step edit have no text of their own: the
+  // dialog gives them theirs.
   ExpectControls(dialog, {
       {IDOK, kButton, "生成", 222, 53, 50, 14, defButton, 0},
       {IDCANCEL, kButton, "关闭", 222, 81, 50, 14, button, 0},
@@ -203,20 +207,20 @@ TEST(Resources, MainDialogTemplate) {
       {kNoId, kButton, "成果文件：", 7, 45, 201, 83, kChild | BS_GROUPBOX, 0},
       {kNoId, kStatic, "Quorvane", 23, 56, 88, 12, label, 0},
       {IDC_AXES_PATH, kEdit, "", 23, 69, 173, 16, edit, editEx},
-      {IDC_AXES_CHECK, kButton, "", 7, 55, 12, 13, check, 0},
+      {IDC_OUTPUT_BOX + 0, kButton, "", 7, 55, 12, 13, check, 0},
       {kNoId, kStatic, "Geopak", 21, 91, 88, 12, label, 0},
       {IDC_GEO_PATH, kEdit, "", 21, 104, 173, 16, edit, editEx},
-      {IDC_GEO_CHECK, kButton, "", 7, 89, 12, 13, check, 0},
+      {IDC_OUTPUT_BOX + 1, kButton, "", 7, 89, 12, 13, check, 0},
       {IDC_BROWSE, kButton, "浏览 ", 222, 23, 50, 14, defButton, 0},
       {kNoId, kButton, "更多成果：", 7, 133, 265, 97, kChild | BS_GROUPBOX | WS_GROUP, 0},
-      {IDC_CURVES_CHECK, kButton, "曲线要素表 (.curves.csv)", 15, 146, 140, 10, check, 0},
-      {IDC_STATIONS_CHECK, kButton, "逐桩坐标表 (.stations.csv)", 15, 160, 140, 10, check, 0},
+      {IDC_OUTPUT_BOX + 2, kButton, "", 15, 146, 140, 10, check, 0},
+      {IDC_OUTPUT_BOX + 3, kButton, "", 15, 160, 140, 10, check, 0},
       {kNoId, kStatic, "桩距(m)：", 162, 161, 40, 10, label, 0},
-      {IDC_STEP, kEdit, "20", 204, 158, 40, 14, stepEdit, 0},
-      {IDC_WORKBOOK_CHECK, kButton, "Excel 工作簿 (.xlsx)", 15, 174, 140, 10, check, 0},
-      {IDC_LANDXML_CHECK, kButton, "LandXML (.xml)", 15, 188, 140, 10, check, 0},
-      {IDC_DRAWING_CHECK, kButton, "CAD 图 (.dxf)", 15, 202, 140, 10, check, 0},
-      {IDC_PLAN_CHECK, kButton, "平面图 (.svg)", 15, 216, 140, 10, check, 0},
+      {IDC_STEP, kEdit, "", 204, 158, 40, 14, stepEdit, 0},
+      {IDC_OUTPUT_BOX + 4, kButton, "", 15, 174, 140, 10, check, 0},
+      {IDC_OUTPUT_BOX + 5, kButton, "", 15, 188, 140, 10, check, 0},
+      {IDC_OUTPUT_BOX + 6, kButton, "", 15, 202, 140, 10, check, 0},
+      {IDC_OUTPUT_BOX + 7, kButton, "", 15, 216, 140, 10, check, 0},
   });
 }
 
@@ -394,6 +398,7 @@ class CMainProbe : public CMainDlg {
   std::string title;
   bool generateEnabled = true, axesEnabled = true, geoEnabled = true, stepEnabled = true;
   std::vector<int> furtherEnabledOrChecked;  // ids of further boxes not off and disabled
+  std::vector<std::string> boxTexts;         // the further boxes' texts as shown
   std::string step;
   // Each control's id and place in the dialog's client area: as made, and
   // as the template's dialog units give it.
@@ -412,11 +417,12 @@ class CMainProbe : public CMainDlg {
       smallIcon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
       title = Reporting().GetTitle();
       generateEnabled = IsWindowEnabled(GetDlgItem(IDOK));
-      axesEnabled = IsWindowEnabled(GetDlgItem(IDC_AXES_CHECK));
-      geoEnabled = IsWindowEnabled(GetDlgItem(IDC_GEO_CHECK));
+      axesEnabled = IsWindowEnabled(GetDlgItem(IDC_OUTPUT_BOX + 0));
+      geoEnabled = IsWindowEnabled(GetDlgItem(IDC_OUTPUT_BOX + 1));
       stepEnabled = IsWindowEnabled(GetDlgItem(IDC_STEP));
-      for (int id = IDC_CURVES_CHECK; id <= IDC_PLAN_CHECK; ++id) {
+      for (int id = IDC_OUTPUT_BOX + 2; id < IDC_OUTPUT_BOX + static_cast<int>(kOutputCount); ++id) {
         HWND check = GetDlgItem(id);
+        boxTexts.push_back(kit::Narrow(kit::GetWindowTextWhole(check)));
         if (!check || IsWindowEnabled(check) || SendMessageW(check, BM_GETCHECK, 0, 0) != BST_UNCHECKED)
           furtherEnabledOrChecked.push_back(id);
       }
@@ -455,6 +461,10 @@ TEST(MainDialog, InitialisationAndClose) {
     EXPECT_FALSE(dialog.stepEnabled);
     EXPECT_EQ(dialog.furtherEnabledOrChecked, std::vector<int>{});
     EXPECT_EQ(dialog.step, "20");
+    // The texts come from the table of outputs.
+    EXPECT_EQ(dialog.boxTexts, (std::vector<std::string>{"曲线要素表 (.curves.csv)", "逐桩坐标表 (.stations.csv)",
+                                                         "Excel 工作簿 (.xlsx)", "LandXML (.xml)", "CAD 图 (.dxf)",
+                                                         "平面图 (.svg)"}));
     ASSERT_EQ(dialog.placed.size(), 22u);
     ASSERT_EQ(dialog.templated.size(), 22u);
     for (size_t i = 0; i < dialog.placed.size(); ++i) {

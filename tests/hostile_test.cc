@@ -54,12 +54,12 @@ class Folder {
 };
 
 std::string AtLine(int cause, int line) {
-  return "error: " + Format(CatalogueText(107), {CatalogueText(cause), line});
+  return "error: " + Format(CatalogueText(Message::FaultyLine), {CatalogueText(cause), line});
 }
 std::string Alone(int id) { return "error: " + CatalogueText(id); }
-std::string Tangent(int b) { return "error: " + Format(CatalogueText(110), {b}); }
+std::string Tangent(int b) { return "error: " + Format(CatalogueText(Message::TangentWithoutSolution), {b}); }
 std::string OpenFailed(const fs::path& path) {
-  return "error: " + Format("%s：%s", {CatalogueText(106), PathText(path)});
+  return "error: " + Format("%s：%s", {CatalogueText(Message::OpenFailed), PathText(path)});
 }
 const std::string kWritten = "written";
 
@@ -97,7 +97,7 @@ void ExpectOutcome(const Outcome& outcome, const std::string& expected, const fs
   EXPECT_LT(outcome.seconds, 20.0);
   ASSERT_EQ(outcome.boxes.size(), 1u);
   if (expected == kWritten) {
-    EXPECT_EQ(outcome.boxes[0], "info: " + Format(CatalogueText(111),
+    EXPECT_EQ(outcome.boxes[0], "info: " + Format(CatalogueText(Message::Summary),
                                                       {2,
                                                        "\n>" + PathText(OutputPath(OutputId::Axes, input)) +
                                                            "\n>" + PathText(OutputPath(OutputId::Geopak, input)),
@@ -127,44 +127,44 @@ std::vector<Case> Cases() {
   const std::string zeros400(400, '0');
   const std::string valid = "QD 0 0\nJD 1000 0 -300 60\nZD 1000 1000\n";
   return {
-      {"empty file", "", Alone(104)},
-      {"only comments", "// heading\n   // indented\r\n//\n\n", Alone(104)},
-      {"every byte value", allBytes, AtLine(101, 1)},
-      {"binary garbage", "\x7f" "ELF\x02\x01\x01\x00\x00\x00\xff\xfe\n\x89PNG", AtLine(101, 1)},
-      {"NUL inside the keyword", std::string("QD 0 0\nJD\0 1 2\n", 15), AtLine(101, 2)},
-      {"NUL inside a coordinate", std::string("QD 0 0\nJD 1\0 2\n", 15), AtLine(103, 2)},
-      {"NUL after the values", std::string("QD 0 0\nJD 1 2 3\0\n", 17), AtLine(105, 2)},
+      {"empty file", "", Alone(Message::NoPoints)},
+      {"only comments", "// heading\n   // indented\r\n//\n\n", Alone(Message::NoPoints)},
+      {"every byte value", allBytes, AtLine(Message::BadKeyword, 1)},
+      {"binary garbage", "\x7f" "ELF\x02\x01\x01\x00\x00\x00\xff\xfe\n\x89PNG", AtLine(Message::BadKeyword, 1)},
+      {"NUL inside the keyword", std::string("QD 0 0\nJD\0 1 2\n", 15), AtLine(Message::BadKeyword, 2)},
+      {"NUL inside a coordinate", std::string("QD 0 0\nJD 1\0 2\n", 15), AtLine(Message::BadCoordinates, 2)},
+      {"NUL after the values", std::string("QD 0 0\nJD 1 2 3\0\n", 17), AtLine(Message::SurplusData, 2)},
       {"NUL inside a comment", std::string("QD 0 0 // \0\nZD 100 0\n", 21), kWritten},
       {"10 MB line ending in surplus", "QD 0 0\nJD 1 2 3" + std::string(10 << 20, ' ') + "x\n",
-       AtLine(105, 2)},
-      {"10 MB keyword", std::string(10 << 20, 'A'), AtLine(101, 1)},
+       AtLine(Message::SurplusData, 2)},
+      {"10 MB keyword", std::string(10 << 20, 'A'), AtLine(Message::BadKeyword, 1)},
       {"10 MB comment line", "// " + std::string(10 << 20, 'c') + "\n" + valid, kWritten},
-      {"a million blank lines", std::string(1000000, '\n') + "XY 1 2\n", AtLine(101, 1000001)},
+      {"a million blank lines", std::string(1000000, '\n') + "XY 1 2\n", AtLine(Message::BadKeyword, 1000001)},
       {"a million CR LF lines before data", Repeat(" \r\n", 1000000) + valid, kWritten},
-      {"400-digit radius", "QD 0 0\nJD 100 0 1" + zeros400 + "\n", AtLine(105, 2)},
-      {"400-digit coordinate", "QD 1" + zeros400 + " 0\n", AtLine(103, 1)},
+      {"400-digit radius", "QD 0 0\nJD 100 0 1" + zeros400 + "\n", AtLine(Message::SurplusData, 2)},
+      {"400-digit coordinate", "QD 1" + zeros400 + " 0\n", AtLine(Message::BadCoordinates, 1)},
       {"400-digit fraction", "QD 0 0\nJD 100 0 0." + zeros400 + "1\nZD 100 100\n", kWritten},
       {"1e308 coordinates", "QD 0 0\nZD 1e308 1e308\n", Tangent(1)},
       {"1e308 radius", "QD 0 0\nJD 1000 0 1e308\nZD 1000 1000\n", Tangent(1)},
-      {"1e309 coordinate", "QD 1e309 0\n", AtLine(103, 1)},
-      {"1e309 spiral", "QD 0 0\nJD 1000 0 300 1e309\n", AtLine(105, 2)},
+      {"1e309 coordinate", "QD 1e309 0\n", AtLine(Message::BadCoordinates, 1)},
+      {"1e309 spiral", "QD 0 0\nJD 1000 0 300 1e309\n", AtLine(Message::SurplusData, 2)},
       {"1e-320 radius", "QD 0 0\nJD 1000 0 1e-320\nZD 1000 1000\n", kWritten},
-      {"hexadecimal coordinate", "QD 0x10 0\n", AtLine(103, 1)},
-      {"hexadecimal radius", "QD 0 0\nJD 100 0 0x1A\n", AtLine(105, 2)},
-      {"hexadecimal float", "QD 0 0\nJD 100 0 0x1p4 5\n", AtLine(105, 2)},
-      {"lone sign as x", "QD - 0\n", AtLine(103, 1)},
-      {"lone sign as y at the end", "QD 0 -", AtLine(103, 1)},
-      {"lone minus as radius", "QD 0 0\nJD 1 2 -\n", AtLine(105, 2)},
-      {"lone plus as spiral", "QD 0 0\nJD 1 2 300 +\n", AtLine(105, 2)},
-      {"lone sign at the end of the file", "QD 0 0\nJD 1 2 300 50 -", AtLine(105, 2)},
-      {"exponent without digits", "QD 0 0\nJD 1 2 300e\n", AtLine(105, 2)},
+      {"hexadecimal coordinate", "QD 0x10 0\n", AtLine(Message::BadCoordinates, 1)},
+      {"hexadecimal radius", "QD 0 0\nJD 100 0 0x1A\n", AtLine(Message::SurplusData, 2)},
+      {"hexadecimal float", "QD 0 0\nJD 100 0 0x1p4 5\n", AtLine(Message::SurplusData, 2)},
+      {"lone sign as x", "QD - 0\n", AtLine(Message::BadCoordinates, 1)},
+      {"lone sign as y at the end", "QD 0 -", AtLine(Message::BadCoordinates, 1)},
+      {"lone minus as radius", "QD 0 0\nJD 1 2 -\n", AtLine(Message::SurplusData, 2)},
+      {"lone plus as spiral", "QD 0 0\nJD 1 2 300 +\n", AtLine(Message::SurplusData, 2)},
+      {"lone sign at the end of the file", "QD 0 0\nJD 1 2 300 50 -", AtLine(Message::SurplusData, 2)},
+      {"exponent without digits", "QD 0 0\nJD 1 2 300e\n", AtLine(Message::SurplusData, 2)},
       {"coordinates of 1e15",
        "QD 1000000000000000 1000000000000000\n"
        "JD 1000000000001000 1000000000000000 -300 60\n"
        "ZD 1000000000001000 1000000000001000\n",
        kWritten},
-      {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + valid, AtLine(101, 1)},
-      {"CR-only line ends", "QD 0 0\rJD 1000 0 -300 60\rZD 1000 1000\r", AtLine(105, 1)},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + valid, AtLine(Message::BadKeyword, 1)},
+      {"CR-only line ends", "QD 0 0\rJD 1000 0 -300 60\rZD 1000 1000\r", AtLine(Message::SurplusData, 1)},
   };
 }
 

@@ -50,13 +50,16 @@ void SplitAtNumber(const std::string& pattern, std::string& before, std::string&
 // Load stopped), or a fitting or tangent failure at a number that exists.
 std::string CheckErrorText(const std::string& text, const CAlignment& document,
                            const std::filesystem::path& inputPath, long long physicalLines) {
-  if (text == CatalogueText(106) + "：" + PathText(inputPath)) return "";
-  if (text == CatalogueText(104) || text == CatalogueText(108)) return "";
+  if (text == CatalogueText(Message::OpenFailed) + "：" + PathText(inputPath)) return "";
+  if (text == CatalogueText(Message::NoPoints) || text == CatalogueText(Message::SinglePoint)) return "";
   std::string before, after;
   long long number = 0;
-  SplitAtNumber(CatalogueText(107), before, after);
+  SplitAtNumber(CatalogueText(Message::FaultyLine), before, after);
   const size_t cut = before.find("%s");
-  for (int cause : {101, 102, 103, 105, 400, 401, 402, 403, 404, 405, 406, 409}) {
+  for (int cause : {Message::BadKeyword, Message::NoData, Message::BadCoordinates, Message::SurplusData,
+                    Message::BadStation, Message::EquationOutsideLine, Message::EquationOutOfOrder,
+                    Message::EquationAmbiguous, Message::EquationBeforeStart, Message::StationPrefixMismatch,
+                    Message::BadEquation, Message::StationingNotUsed}) {
     const std::string prefix = before.substr(0, cut) + CatalogueText(cause) + before.substr(cut + 2);
     if (MatchNumbered(text, prefix, after, number)) {
       if (number < 1 || number > physicalLines) return "line number outside the file: " + text;
@@ -68,12 +71,12 @@ std::string CheckErrorText(const std::string& text, const CAlignment& document,
     }
   }
   const long long points = static_cast<long long>(document.points.size());
-  SplitAtNumber(CatalogueText(109), before, after);
+  SplitAtNumber(CatalogueText(Message::CornerWithoutSolution), before, after);
   if (MatchNumbered(text, before, after, number)) {
     if (number < 1 || number > points - 2) return "no such intersection point: " + text;
     return "";
   }
-  SplitAtNumber(CatalogueText(110), before, after);
+  SplitAtNumber(CatalogueText(Message::TangentWithoutSolution), before, after);
   if (MatchNumbered(text, before, after, number)) {
     if (number < 1 || number > points - 1) return "no such tangent: " + text;
     return "";
@@ -162,8 +165,8 @@ struct Output {
 // catalogue text of the plan with its args filled in, up to its first
 // argument.
 bool IsOutputErrorText(const std::string& text) {
-  if (text == CatalogueText(113)) return true;
-  for (int id : {116, 118, 120}) {
+  if (text == CatalogueText(Message::OutOfMemory)) return true;
+  for (int id : {Message::PlanNotFinite, Message::PlanTooLarge, Message::PlanNoScaleFits}) {
     const std::string pattern = CatalogueText(id);
     const std::string start = pattern.substr(0, pattern.find("%s"));
     if (text.compare(0, start.size(), start) == 0) return true;
@@ -368,7 +371,7 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
   for (size_t i = 0; i + 1 < recorder.boxes.size(); ++i)
     if (recorder.boxes[i].kind != BoxKind::Error || !IsOutputErrorText(recorder.boxes[i].text))
       return "an output's box in no known form: " + recorder.boxes[i].text;
-  const std::string summary = Format(CatalogueText(111), {static_cast<int>(outputs.size()) - failures, writtenList,
+  const std::string summary = Format(CatalogueText(Message::Summary), {static_cast<int>(outputs.size()) - failures, writtenList,
                                                           failures, failedList});
   if (box.text != summary) return "unexpected summary: " + box.text;
   std::string fault = CheckAxes(ReadBytes(inputs.Output(OutputId::Axes).path), document.elements.size());

@@ -26,10 +26,13 @@ namespace fs = std::filesystem;
 
 namespace e2e {
 
-inline constexpr int kIdInput = 1000, kIdAxesPath = 1001, kIdAxesCheck = 1002, kIdGeoPath = 1003,
-              kIdGeoCheck = 1004, kIdBrowse = 1005, kIdAbout = 57664;
-// The further outputs' boxes in the run's order, and the station step.
-inline constexpr int kIdFurther[] = {1006, 1007, 1008, 1009, 1010, 1011};
+// The outputs' boxes are numbered from 1100 in the order of the table of
+// outputs: the axes file's, Geopak's, then the further outputs' in the
+// run's order.
+inline constexpr int kIdInput = 1000, kIdAxesPath = 1001, kIdAxesCheck = 1100, kIdGeoPath = 1003,
+              kIdGeoCheck = 1101, kIdBrowse = 1005, kIdAbout = 57664;
+// The further outputs' boxes, and the station step.
+inline constexpr int kIdFurther[] = {1102, 1103, 1104, 1105, 1106, 1107};
 inline constexpr int kIdStep = 1012;
 inline constexpr int kIdBoxText = 0xFFFF;     // the text of a message box
 inline constexpr int kIdFileName = 0x047C;    // the file-name box of the open-file dialog
@@ -330,11 +333,11 @@ inline std::string SummaryText(int written, const std::vector<std::wstring>& wri
   std::string successList, failureList;
   for (const auto& path : writtenPaths) successList += "\n>" + U8(path);
   for (const auto& path : failedPaths) failureList += "\n>" + U8(path);
-  return Format(CatalogueText(111), {written, successList, failed, failureList});
+  return Format(CatalogueText(Message::Summary), {written, successList, failed, failureList});
 }
 
 inline std::string OverwriteText(const std::wstring& path) {
-  return Format(CatalogueText(112), {U8(path)});
+  return Format(CatalogueText(Message::Overwrite), {U8(path)});
 }
 
 // Centre of a rectangle.

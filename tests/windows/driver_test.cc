@@ -183,10 +183,10 @@ TEST(MainDialog, InputErrorsShowTheirBox) {
     std::string text;     // expected box text; "{path}" stands for the path
   } cases[] = {
       {L"keyword.txt", "\r\n\r\nXX 1 2\r\n",
-       Format(CatalogueText(107), {CatalogueText(101), 3})},
+       Format(CatalogueText(Message::FaultyLine), {CatalogueText(Message::BadKeyword), 3})},
       {L"coordinates.txt", "// start\r\nQD 1 2\r\nJD 5 x 100\r\n",
-       Format(CatalogueText(107), {CatalogueText(103), 3})},
-      {L"one point.txt", "QD 1 2\r\n", CatalogueText(108)},
+       Format(CatalogueText(Message::FaultyLine), {CatalogueText(Message::BadCoordinates), 3})},
+      {L"one point.txt", "QD 1 2\r\n", CatalogueText(Message::SinglePoint)},
       {L"缺少.txt", nullptr, "{path}"},
       // A lone surrogate, which a name may hold, shown as U+FFFD.
       {L"lone\xD800.txt", nullptr, "{path}"},
@@ -201,7 +201,7 @@ TEST(MainDialog, InputErrorsShowTheirBox) {
     Box box = program.WaitBox();
     ASSERT_TRUE(box.window) << "no error box";
     std::string expected = c.text;
-    if (expected == "{path}") expected = CatalogueText(106) + "：" + U8(input);
+    if (expected == "{path}") expected = CatalogueText(Message::OpenFailed) + "：" + U8(input);
     EXPECT_EQ(U8(box.text), expected);
     EXPECT_EQ(U8(box.caption), "Velmaro");
     EXPECT_EQ(box.Buttons(), "OK");

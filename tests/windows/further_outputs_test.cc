@@ -255,7 +255,7 @@ TEST(FurtherOutputs, DesignWarningsFollowTheSummary) {
       CliTexts(RunCli(cli, L"--curves line.txt").errors, "line.txt");
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_EQ(warnings[0].rfind("JD1: ", 0), 0u) << warnings[0];
-  std::string listed = CatalogueText(125);
+  std::string listed = CatalogueText(Message::DesignWarnings);
   for (const std::string& warning : warnings) listed += "\n" + warning;
 
   const struct {
@@ -304,7 +304,7 @@ TEST(FurtherOutputs, BadStepShowsItsBoxAndWritesNothing) {
     const Generated run = Generate(program, *step ? nullptr : L"bad-step-box.png");
     EXPECT_FALSE(run.hasSummary);
     ASSERT_EQ(run.before.size(), 1u);
-    EXPECT_EQ(run.before[0].text, Format(CatalogueText(124), {U8(step)}));
+    EXPECT_EQ(run.before[0].text, Format(CatalogueText(Message::BadStationStep), {U8(step)}));
     EXPECT_EQ(run.before[0].caption, "Velmaro");
     EXPECT_EQ(run.before[0].buttons, "OK");
     for (const wchar_t* suffix : {L".axes", L".geo", L".stations.csv", L".xml"})
