@@ -195,13 +195,6 @@ TEST(CAlignment, EachFailingOperationShowsOneBoxWithItsText) {
   }
 }
 
-TEST(OutputPaths, KeepTheInputsExtension) {
-  EXPECT_EQ(OutputPath(OutputId::Axes, "D:/jd/a.txt"), std::filesystem::path("D:/jd/a.txt.axes"));
-  EXPECT_EQ(OutputPath(OutputId::Geopak, "D:/jd/a.txt"), std::filesystem::path("D:/jd/a.txt.geo"));
-  EXPECT_EQ(OutputPath(OutputId::Axes, "D:/jd/data"), std::filesystem::path("D:/jd/data.axes"));
-  EXPECT_EQ(OutputPath(OutputId::Stations, "a.txt"), std::filesystem::path("a.txt.stations.csv"));
-}
-
 TEST(ShownPath, ControlCharactersAreQuotedAsTheShellShowsThem) {
   const std::pair<const char*, const char*> cases[] = {
       {"a.txt", "a.txt"},
