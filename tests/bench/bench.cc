@@ -245,7 +245,7 @@ Phases TimePhases(const std::vector<fs::path>& inputs) {
     phases.geometry += Seconds(start);
     const fs::path axes = p.string() + ".phase.axes", geo = p.string() + ".phase.geo";
     start = Clock::now();
-    const bool written = document.WriteAxes(axes) && document.WriteGeopak(geo);
+    const bool written = !document.WriteAxes(axes) && !document.WriteGeopak(geo);
     phases.write += Seconds(start);
     if (!written) Fail("cannot write beside " + p.string());
     fs::remove(axes);
