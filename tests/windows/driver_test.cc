@@ -222,7 +222,7 @@ TEST(Cli, NameWithALoneSurrogateCannotBeOpened) {
   fs::copy_file(Work(L"examples\\windows\\alignment.txt"), folder / L"a.txt");
   const CliRun run = RunCli(folder, L"\"b\xD800.txt\" a.txt");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.errors.find(CatalogueText(106) + "：b\xEF\xBF\xBD.txt"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find(CatalogueText(Message::OpenFailed) + "：b\xEF\xBF\xBD.txt"), std::string::npos) << run.errors;
   EXPECT_EQ(run.errors.find("terminate"), std::string::npos) << run.errors;
   EXPECT_TRUE(fs::exists(folder / L"a.txt.axes"));
   EXPECT_TRUE(fs::exists(folder / L"a.txt.geo"));
