@@ -14,6 +14,10 @@ Point_2 FramePoint(const Point_2& origin, double a, double forward, double left)
   return origin + forward * t + left * LeftOf(t);
 }
 
+// +1 for the side beyond the arc in the sense of travel (the exit), -1
+// for the side before it (the entry).
+double Beyond(Side side) { return side == Side::Entry ? -1.0 : 1.0; }
+
 }  // namespace
 
 CUnitCurve::CUnitCurve(const IntersectionPoint& record)
@@ -33,54 +37,48 @@ double CUnitCurve::GetEntryAngle() const { return TravelAngle(angleIn); }
 
 double CUnitCurve::GetExitAngle() const { return TravelAngle(angleOut); }
 
-::Point_2 CUnitCurve::GetEntryPoint() const { return center() + Radius() * Unit(angleIn); }
+::Point_2 CUnitCurve::ArcEnd(Side side) const {
+  return center() + Radius() * Unit(ArcEndAngle(side));
+}
 
-::Point_2 CUnitCurve::GetExitPoint() const { return center() + Radius() * Unit(angleOut); }
-
-::Point_2 CUnitCurve::GetEntrySpiralStart() const {
-  const double R = Radius(), o = Sense();
-  const double tau = SpiralAngle(R, lengthIn);
-  const double p = SpiralShift(R, lengthIn);
-  const double m = SpiralTangentOffset(R, lengthIn);
-  const double a = angleIn - o * tau;
+// The spiral's shift and tangent offset place its outer end: the foot on
+// the shifted circle, turned back from the arc's end by the spiral angle,
+// then along the straight away from the arc.
+::Point_2 CUnitCurve::SpiralOuterEnd(Side side) const {
+  const double R = Radius(), o = Sense(), length = SpiralLength(side);
+  const double tau = SpiralAngle(R, length);
+  const double p = SpiralShift(R, length);
+  const double m = SpiralTangentOffset(R, length);
+  const double a = ArcEndAngle(side) + Beyond(side) * (o * tau);
   const ::Point_2 foot = center() + (R + p) * Unit(a);
-  const double back = a - (o * pi) * 0.5;
-  return foot + m * Unit(back);
+  return foot + m * Unit(a + Beyond(side) * ((o * pi) * 0.5));
 }
 
-::Point_2 CUnitCurve::GetExitSpiralEnd() const {
-  const double R = Radius(), o = Sense();
-  const double tau = SpiralAngle(R, lengthOut);
-  const double p = SpiralShift(R, lengthOut);
-  const double m = SpiralTangentOffset(R, lengthOut);
-  const double a = o * tau + angleOut;
-  const ::Point_2 foot = center() + (R + p) * Unit(a);
-  const double ahead = a + (o * pi) * 0.5;
-  return foot + m * Unit(ahead);
-}
-
-double CUnitCurve::GetEntrySpiralStartAngle() const {
+double CUnitCurve::SpiralOuterAngle(Side side) const {
   const double o = Sense();
-  return (angleIn - o * SpiralAngle(Radius(), lengthIn)) + (o * pi) * 0.5;
+  const double tau = SpiralAngle(Radius(), SpiralLength(side));
+  return (ArcEndAngle(side) + Beyond(side) * (o * tau)) + (o * pi) * 0.5;
 }
 
-double CUnitCurve::GetExitSpiralEndAngle() const {
-  const double o = Sense();
-  return (o * SpiralAngle(Radius(), lengthOut) + angleOut) + (o * pi) * 0.5;
-}
+::Point_2 CUnitCurve::GetEntryPoint() const { return ArcEnd(Side::Entry); }
 
-CUnitCurve::SpiralPoint CUnitCurve::OnEntrySpiral(double distance) const {
-  const double o = Sense();
-  const double a = GetEntrySpiralStartAngle();
-  const ClothoidPoint c = ClothoidAt(Radius() * std::fabs(lengthIn), distance);
-  return {FramePoint(GetEntrySpiralStart(), a, c.x, o * c.y), a + o * c.angle};
-}
+::Point_2 CUnitCurve::GetExitPoint() const { return ArcEnd(Side::Exit); }
 
-CUnitCurve::SpiralPoint CUnitCurve::OnExitSpiral(double distance) const {
+::Point_2 CUnitCurve::GetEntrySpiralStart() const { return SpiralOuterEnd(Side::Entry); }
+
+::Point_2 CUnitCurve::GetExitSpiralEnd() const { return SpiralOuterEnd(Side::Exit); }
+
+double CUnitCurve::GetEntrySpiralStartAngle() const { return SpiralOuterAngle(Side::Entry); }
+
+double CUnitCurve::GetExitSpiralEndAngle() const { return SpiralOuterAngle(Side::Exit); }
+
+CUnitCurve::SpiralPoint CUnitCurve::OnSpiral(Side side, double distance) const {
   const double o = Sense();
-  const double a = GetExitSpiralEndAngle();
-  const ClothoidPoint c = ClothoidAt(Radius() * std::fabs(lengthOut), distance);
-  return {FramePoint(GetExitSpiralEnd(), a, -c.x, o * c.y), a - o * c.angle};
+  // Along the travel from ZH, against it from HZ.
+  const double along = -Beyond(side);
+  const double a = SpiralOuterAngle(side);
+  const ClothoidPoint c = ClothoidAt(Radius() * std::fabs(SpiralLength(side)), distance);
+  return {FramePoint(SpiralOuterEnd(side), a, along * c.x, o * c.y), a + along * (o * c.angle)};
 }
 
 double CUnitCurve::GetEntrySpiralStartAzimuth() const { return Azimuth(Unit(GetEntrySpiralStartAngle())); }
@@ -107,7 +105,7 @@ double CUnitCurve::GetArcLength() const { return Radius() * std::fabs(GetArcAngl
 
 double CUnitCurve::GetDeflection() const {
   const double R = Radius();
-  if (R < 1e-6) return 0;
+  if (IsZeroLength(R)) return 0;
   const double tau = SpiralAngle(R, lengthOut) + SpiralAngle(R, lengthIn);
   const double g = GetArcAngle();
   // An arc of no length turns with the circle.
@@ -117,9 +115,9 @@ double CUnitCurve::GetDeflection() const {
 
 double Sense(const Circle_2& circle) { return circle.orientation() == CGAL::COUNTERCLOCKWISE ? 1.0 : -1.0; }
 
-bool HasSpiral(double radius, double length) { return !(std::fabs(radius) < 1e-6 || std::fabs(length) < 1e-6); }
+bool HasSpiral(double radius, double length) { return !(IsZeroLength(radius) || IsZeroLength(length)); }
 
-bool SpiralIsWritten(double length) { return length > 1e-6; }
+bool SpiralIsWritten(double length) { return IsWrittenLength(length); }
 
 double Azimuth(const Vector_2& v) {
   const double nx = 0.0, ny = 1.0;

@@ -12,9 +12,25 @@ class CUnitLine : public Segment_2, public CUnitBase {
   explicit CUnitLine(const Segment_2& segment) : Segment_2(segment), CUnitBase(UnitType::Line) {}
 };
 
+// The two sides of a curve's circular arc: the entry spiral lies before it
+// (from ZH to HY), the exit spiral after it (from YH to HZ).
+enum class Side { Entry, Exit };
+
 class CUnitCurve : public Circle_2, public CUnitBase {
  public:
   explicit CUnitCurve(const IntersectionPoint& record);
+
+  // The length of the spiral on a side.
+  double SpiralLength(Side side) const { return side == Side::Entry ? lengthIn : lengthOut; }
+
+  // The end of the arc on a side (HY, YH) and its polar angle about the
+  // centre (angleIn, angleOut), the outer end of its spiral (ZH, HZ) and the
+  // direction of travel there as a polar angle. The named getters below are
+  // these at the main points by their names.
+  double ArcEndAngle(Side side) const { return side == Side::Entry ? angleIn : angleOut; }
+  ::Point_2 ArcEnd(Side side) const;
+  ::Point_2 SpiralOuterEnd(Side side) const;
+  double SpiralOuterAngle(Side side) const;
 
   // Arc ends, and the outer ends of the spirals.
   ::Point_2 GetEntryPoint() const;
@@ -60,8 +76,7 @@ class CUnitCurve : public Circle_2, public CUnitBase {
     ::Point_2 point;
     double angle;
   };
-  SpiralPoint OnEntrySpiral(double distance) const;
-  SpiralPoint OnExitSpiral(double distance) const;
+  SpiralPoint OnSpiral(Side side, double distance) const;
 
   double angleIn = 0;   // polar angle where the arc begins
   double angleOut = 0;  // polar angle where the arc ends
@@ -74,20 +89,21 @@ class CUnitCurve : public Circle_2, public CUnitBase {
 double Sense(const Circle_2& circle);
 
 // Whether a side of a curve carries a spiral in the geometry and its
-// measures: the radius and the length each at least 1e-6 in magnitude.
+// measures: neither the radius nor the length is zero (IsZeroLength).
 // Otherwise the spiral's quantities are 0 and its outer end is the arc's end.
 bool HasSpiral(double radius, double length);
 
 // Whether a spiral is written as a piece of its own, its length counted in
-// the stations of the Geopak file: a length above 1e-6. A spiral of exactly
-// 1e-6 counts in the geometry but is not written; a negative one is neither.
+// the stations of the Geopak file and LandXML: IsWrittenLength. A spiral of
+// exactly kZeroLength counts in the geometry but is not written; a negative
+// one is neither.
 bool SpiralIsWritten(double length);
 
 // Azimuth of a direction: from +y turning clockwise toward +x, in [0, 2*pi].
 double Azimuth(const Vector_2& v);
 
-// Spiral quantities of one side of a curve; each 0 for a radius or length
-// of magnitude below 1e-6.
+// Spiral quantities of one side of a curve; each 0 without a spiral
+// (HasSpiral).
 double SpiralShift(double radius, double length);
 double SpiralTangentOffset(double radius, double length);
 double SpiralAngle(double radius, double length);

@@ -7,6 +7,14 @@
 
 namespace {
 
+// A record's curve is kept when its radius is at least 1 mm, compared
+// squared as the circle holds it; a smaller one leaves a corner without
+// curve. (Not kZeroLength: the tolerance of a radius that makes no curve
+// at all is a thousand times smaller.)
+constexpr double kSmallestSquaredRadius = 1e-6;
+
+bool KeepsCurve(const CUnitCurve& curve) { return curve.squared_radius() >= kSmallestSquaredRadius; }
+
 // Whether everything a writer takes from the finished curve is a number.
 // Every point a measure gives lies within |centre| + R + p + m of the
 // origin in each coordinate, and every angle is a sum of finite angles, so
@@ -86,7 +94,7 @@ std::optional<Error> BuildElements(const std::vector<IntersectionPoint>& points,
     bool ok = BuildTangent(points[b - 1], points[b], segment, angleOut, angleIn);
     if (ok) {
       last->angleOut = angleOut;
-      if (last->squared_radius() >= 1e-6) {
+      if (KeepsCurve(*last)) {
         // Both arc ends of the curve are known now: spirals that turn
         // further than the corner would make it loop.
         if (Loops(*last))
@@ -105,8 +113,7 @@ std::optional<Error> BuildElements(const std::vector<IntersectionPoint>& points,
     elements.push_back(std::move(curve));
   }
   for (auto it = elements.begin(); it != elements.end();) {
-    if ((*it)->GetType() == UnitType::Curve &&
-        static_cast<const CUnitCurve&>(**it).squared_radius() < 1e-6)
+    if ((*it)->GetType() == UnitType::Curve && !KeepsCurve(static_cast<const CUnitCurve&>(**it)))
       it = elements.erase(it);
     else
       ++it;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Geometry types shared by the whole core: the planar Cartesian kernel over
-// double, and the program-wide constant pi.
+// double, the program-wide constant pi and the tolerance of a length that
+// counts as none.
 #ifndef VELMARO_MODEL_KERNEL_H
 #define VELMARO_MODEL_KERNEL_H
 
@@ -19,6 +20,13 @@ using Aff_transformation_2 = Kernel::Aff_transformation_2;
 
 // 4*atan(1), computed once when the program starts.
 extern const double pi;
+
+// Lengths and radii of magnitude below this many metres are zero: a radius
+// that makes no curve, a spiral that is none. A piece of the line is
+// written or drawn as its own only when it is longer (IsWrittenLength).
+constexpr double kZeroLength = 1e-6;
+inline bool IsZeroLength(double length) { return std::fabs(length) < kZeroLength; }
+inline bool IsWrittenLength(double length) { return length > kZeroLength; }
 
 // The unit vector at polar angle a (counterclockwise from +x).
 inline Vector_2 Unit(double a) { return Vector_2(std::cos(a), std::sin(a)); }

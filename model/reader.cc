@@ -230,7 +230,7 @@ void ParsePoint(IntersectionPoint& record, std::string& station, LineCursor& cur
 
   if (record.kind == PointKind::IntersectionA || record.kind == PointKind::CentreA) {
     double r = std::fabs(record.radius);
-    if (r < 1e-6) {
+    if (IsZeroLength(r)) {
       record.lengthIn = 0;
       record.lengthOut = 0;
     } else {

@@ -8,15 +8,13 @@
 
 #include <CGAL/intersections.h>
 
-#include "geometry/elements.h"
+#include "geometry/walk.h"
 #include "output/format.h"
 #include "output/time_stamp.h"
 #include "output/xml_writer.h"
 
 namespace {
 
-// Lines and arcs shorter than this are not written (the zero test).
-constexpr double kZeroLength = 1e-6;
 
 using ElementList = std::list<std::unique_ptr<CUnitBase>>;
 
@@ -74,25 +72,34 @@ void AppendLine(XmlWriter& xml, const CUnitLine& line, double length, double sta
   xml.End();
 }
 
-// One transition spiral between a straight and the arc of radius R:
-// entering runs from the straight to the arc, else from the arc to the
-// straight. ds and de are the directions of travel at its two ends.
-struct SpiralPiece {
+// One transition spiral between a straight and the arc of radius R: the
+// entry spiral runs from the straight to the arc, the exit spiral from the
+// arc to the straight. ds and de are the directions of travel at its two
+// ends.
+struct Transition {
   Point_2 start, end;
   Vector_2 ds, de;
   double length;
   double radius;
-  bool entering;
+  Side side;
 };
 
-void AppendSpiral(XmlWriter& xml, const SpiralPiece& spiral, const char* rot, double station) {
+Transition TransitionOf(const CUnitCurve& curve, Side side) {
+  const Point_2 outer = curve.SpiralOuterEnd(side), inner = curve.ArcEnd(side);
+  const Vector_2 atOuter = Unit(curve.SpiralOuterAngle(side));
+  const Vector_2 atInner = Unit(curve.TravelAngle(curve.ArcEndAngle(side)));
+  if (side == Side::Entry) return {outer, inner, atOuter, atInner, curve.lengthIn, curve.Radius(), side};
+  return {inner, outer, atInner, atOuter, curve.lengthOut, curve.Radius(), side};
+}
+
+void AppendSpiral(XmlWriter& xml, const Transition& spiral, const char* rot, double station) {
   // Tangents that do not meet ahead belong to a spiral that turns through
   // a right angle or more, at least pi * R long, which no design has; the
   // middle of the chord then stands in for the point the schema requires.
   const Point_2 meet = TangentsMeet(spiral.start, spiral.ds, spiral.end, spiral.de)
                          .value_or(CGAL::midpoint(spiral.start, spiral.end));
   xml.Start("Spiral").Attribute("length", spiral.length);
-  if (spiral.entering)
+  if (spiral.side == Side::Entry)
     xml.Attribute("radiusStart", "INF").Attribute("radiusEnd", spiral.radius);
   else
     xml.Attribute("radiusStart", spiral.radius).Attribute("radiusEnd", "INF");
@@ -119,45 +126,24 @@ void AppendArc(XmlWriter& xml, const CUnitCurve& curve, double radius, double le
   xml.End();
 }
 
-// The entry spiral, the arc and the exit spiral of one curve element;
-// advances the station over each as the Geopak writer does, so that both
-// files have the same stations.
-void AppendCurve(XmlWriter& xml, const CUnitCurve& curve, double& station) {
-  const double R = curve.Radius();
-  if (SpiralIsWritten(curve.lengthIn)) {
-    AppendSpiral(xml,
-                 {curve.GetEntrySpiralStart(), curve.GetEntryPoint(), Unit(curve.GetEntrySpiralStartAngle()),
-                  Unit(curve.GetEntryAngle()), curve.lengthIn, R, true},
-                 Rotation(curve), station);
-    station += curve.lengthIn;
-  }
-  const double arc = curve.GetArcLength();
-  if (!(arc < kZeroLength)) AppendArc(xml, curve, R, arc, station);
-  station += arc;
-  if (SpiralIsWritten(curve.lengthOut)) {
-    AppendSpiral(xml,
-                 {curve.GetExitPoint(), curve.GetExitSpiralEnd(), Unit(curve.GetExitAngle()),
-                  Unit(curve.GetExitSpiralEndAngle()), curve.lengthOut, R, false},
-                 Rotation(curve), station);
-    station += curve.lengthOut;
-  }
-}
-
-// The pieces of the chain in the order of travel; returns the station
-// where the chain ends.
+// The pieces of the chain in the order of travel, those no longer than
+// kZeroLength left out (IsWrittenLength); the stations advance from start
+// as the Geopak writer's do (SpiralStations::Written), so that both files
+// have the same stations. Returns the station where the chain ends.
 double AppendCoordGeom(XmlWriter& xml, const ElementList& elements, double start) {
-  double station = start;
-  for (const auto& element : elements) {
-    if (element->GetType() == UnitType::Line) {
-      const CUnitLine& line = static_cast<const CUnitLine&>(*element);
-      const double length = std::sqrt(line.squared_length());
-      if (!(length < kZeroLength)) AppendLine(xml, line, length, station);
-      station += length;
-    } else if (element->GetType() == UnitType::Curve) {
-      AppendCurve(xml, static_cast<const CUnitCurve&>(*element), station);
+  return WalkPieces(elements, SpiralStations::Written, start, [&](const Piece& piece) {
+    if (!IsWrittenLength(piece.length)) return;
+    switch (piece.part) {
+      case Part::Straight: AppendLine(xml, piece.Line(), piece.length, piece.start); break;
+      case Part::EntrySpiral:
+        AppendSpiral(xml, TransitionOf(piece.Curve(), Side::Entry), Rotation(piece.Curve()), piece.start);
+        break;
+      case Part::Arc: AppendArc(xml, piece.Curve(), piece.Curve().Radius(), piece.length, piece.start); break;
+      case Part::ExitSpiral:
+        AppendSpiral(xml, TransitionOf(piece.Curve(), Side::Exit), Rotation(piece.Curve()), piece.start);
+        break;
     }
-  }
-  return station;
+  });
 }
 
 // The station text of an equation's side, with its prefix.

@@ -31,10 +31,10 @@ struct LandXmlHeader {
 
 // The whole document for the element chain that BuildElements leaves.
 // Points are written northing first ("y x"); coordinates, lengths, radii
-// and stations with six decimals. Pieces shorter than the zero test of
-// 1e-6 (a straight of length zero between two curves, an arc of length
-// zero) are left out, but their lengths still count in the stations, which
-// advance as the Geopak writer advances them. Lines end in a line feed
+// and stations with six decimals. Pieces no longer than kZeroLength (a
+// straight of length zero between two curves, an arc of length zero) are
+// left out, but their lengths still count in the stations, which advance
+// as the Geopak writer advances them (geometry/walk.h). Lines end in a line feed
 // alone; written with COutputFile they end in CR LF like the other outputs.
 //
 // The numbering gives the alignment's staStart, the start station's value;

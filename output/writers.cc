@@ -3,28 +3,15 @@
 
 #include <cmath>
 #include <new>
+#include <optional>
 
-#include "geometry/elements.h"
+#include "geometry/walk.h"
 #include "output/format.h"
 #include "output/output_file.h"
 
 namespace {
 
-double Length(const Segment_2& segment) { return std::sqrt(segment.squared_length()); }
-
 double Gon(double azimuth) { return azimuth / pi * 200; }
-
-// What both writers take from a curve, worked out once per curve.
-struct CurveMeasures {
-  double radius, arc;
-  Point_2 entry, exit;
-  double entryAzimuth, exitAzimuth;
-};
-
-CurveMeasures Measure(const CUnitCurve& curve) {
-  return {curve.Radius(), curve.GetArcLength(), curve.GetEntryPoint(),
-          curve.GetExitPoint(),              curve.GetEntryAzimuth(), curve.GetExitAzimuth()};
-}
 
 // The texts of one row of the axes file, their strings kept from row to
 // row. The stations are those of the line's start station on, with its
@@ -66,35 +53,51 @@ bool WriteAxesFile(const ElementList& elements, const std::filesystem::path& pat
   texts.Stations(0, 0);
   file.WriteFormatted("%8s %8s %15.5lf %15.5lf\n", {texts.from, texts.to, start.x(), start.y()});
 
-  // A curve's row runs from the end of its entry spiral to the start of its
-  // exit spiral; the stations count the spirals too.
-  double s = 0;
-  for (const auto& element : elements) {
-    if (element->GetType() == UnitType::Curve) {
-      const CUnitCurve& curve = static_cast<const CUnitCurve&>(*element);
-      const CurveMeasures m = Measure(curve);
-      s += curve.lengthIn;
-      texts.Stations(s, s + m.arc);
-      s += m.arc;
-      s += curve.lengthOut;
+  // A curve's row is its arc, from the end of its entry spiral to the
+  // start of its exit spiral; the stations count the spirals too.
+  WalkPieces(elements, SpiralStations::Every, 0, [&](const Piece& piece) {
+    if (piece.part == Part::Arc) {
+      const CUnitCurve& curve = piece.Curve();
+      const Point_2 entry = curve.GetEntryPoint(), exit = curve.GetExitPoint();
+      texts.Stations(piece.start, piece.end);
       AxesTexts::Dms(texts.turn, -curve.GetDeflection());
-      AxesTexts::Dms(texts.entry, m.entryAzimuth);
-      AxesTexts::Dms(texts.exit, m.exitAzimuth);
-      file.WriteFormatted(kRow, {(m.arc + curve.lengthIn) + curve.lengthOut, m.radius, curve.lengthIn,
-                                 curve.lengthOut, 1, texts.turn, texts.from, m.entry.x(), m.entry.y(), texts.entry,
-                                 texts.to, m.exit.x(), m.exit.y(), texts.exit});
-    } else if (element->GetType() == UnitType::Line) {
-      const CUnitLine& line = static_cast<const CUnitLine&>(*element);
-      const double length = Length(line);
-      texts.Stations(s, s + length);
-      s += length;
+      AxesTexts::Dms(texts.entry, curve.GetEntryAzimuth());
+      AxesTexts::Dms(texts.exit, curve.GetExitAzimuth());
+      file.WriteFormatted(kRow, {(piece.length + curve.lengthIn) + curve.lengthOut, curve.Radius(), curve.lengthIn,
+                                 curve.lengthOut, 1, texts.turn, texts.from, entry.x(), entry.y(), texts.entry,
+                                 texts.to, exit.x(), exit.y(), texts.exit});
+    } else if (piece.part == Part::Straight) {
+      const CUnitLine& line = piece.Line();
+      texts.Stations(piece.start, piece.end);
       AxesTexts::Dms(texts.entry, Azimuth(line.target() - line.source()));
-      file.WriteFormatted(kRow, {length, 0.0, 0.0, 0.0, 0, kStraight, texts.from, line.source().x(),
+      file.WriteFormatted(kRow, {piece.length, 0.0, 0.0, 0.0, 0, kStraight, texts.from, line.source().x(),
                                  line.source().y(), texts.entry, texts.to, line.target().x(), line.target().y(),
                                  texts.entry});
     }
-  }
+  });
   return file.Close();
+}
+
+// The radius as the Geopak file signs it: positive turning right.
+double SignedRadius(const CUnitCurve& curve) { return -(curve.Sense() * curve.Radius()); }
+
+// Where a piece ends and the azimuth of travel there.
+void EndOf(const Piece& piece, Point_2& end, double& azimuth) {
+  switch (piece.part) {
+    case Part::Straight:
+      end = piece.Line().target();
+      azimuth = Azimuth(piece.Line().target() - piece.Line().source());
+      break;
+    case Part::EntrySpiral:
+    case Part::Arc:
+      end = piece.Curve().GetExitPoint();
+      azimuth = piece.Curve().GetExitAzimuth();
+      break;
+    case Part::ExitSpiral:
+      end = piece.Curve().GetExitSpiralEnd();
+      azimuth = piece.Curve().GetExitSpiralEndAzimuth();
+      break;
+  }
 }
 
 bool WriteGeopakFile(const ElementList& elements, const std::filesystem::path& path,
@@ -111,42 +114,39 @@ bool WriteGeopakFile(const ElementList& elements, const std::filesystem::path& p
   };
   // Each piece is a point record where it begins and an element record;
   // the closing point is where the last one ends.
-  double station = 0;
-  double endAzimuth = 0;
-  Point_2 end(0, 0);
-  for (const auto& element : elements) {
-    if (element->GetType() == UnitType::Line) {
-      const CUnitLine& line = static_cast<const CUnitLine&>(*element);
-      const double length = Length(line);
-      endAzimuth = Azimuth(line.target() - line.source());
-      point(station, endAzimuth, line.source());
-      file.WriteFormatted(kLine, {1, length});
-      station += length;
-      end = line.target();
-    } else if (element->GetType() == UnitType::Curve) {
-      const CUnitCurve& curve = static_cast<const CUnitCurve&>(*element);
-      const CurveMeasures m = Measure(curve);
-      const double radius = -(curve.Sense() * m.radius);
-      if (SpiralIsWritten(curve.lengthIn)) {
-        point(station, curve.GetEntrySpiralStartAzimuth(), curve.GetEntrySpiralStart());
-        file.WriteFormatted(kSpiral, {3, curve.lengthIn, 0.0, radius});
-        station += curve.lengthIn;
+  std::optional<Piece> last;
+  const double station = WalkPieces(elements, SpiralStations::Written, 0, [&](const Piece& piece) {
+    last = piece;
+    switch (piece.part) {
+      case Part::Straight: {
+        const CUnitLine& line = piece.Line();
+        point(piece.start, Azimuth(line.target() - line.source()), line.source());
+        file.WriteFormatted(kLine, {1, piece.length});
+        break;
       }
-      point(station, m.entryAzimuth, m.entry);
-      file.WriteFormatted(kArc, {2, m.arc, radius});
-      station += m.arc;
-      if (SpiralIsWritten(curve.lengthOut)) {
-        point(station, m.exitAzimuth, m.exit);
-        file.WriteFormatted(kSpiral, {3, curve.lengthOut, radius, 0.0});
-        station += curve.lengthOut;
-        end = curve.GetExitSpiralEnd();
-        endAzimuth = curve.GetExitSpiralEndAzimuth();
-      } else {
-        end = m.exit;
-        endAzimuth = m.exitAzimuth;
+      case Part::EntrySpiral: {
+        const CUnitCurve& curve = piece.Curve();
+        point(piece.start, curve.GetEntrySpiralStartAzimuth(), curve.GetEntrySpiralStart());
+        file.WriteFormatted(kSpiral, {3, piece.length, 0.0, SignedRadius(curve)});
+        break;
+      }
+      case Part::Arc: {
+        const CUnitCurve& curve = piece.Curve();
+        point(piece.start, curve.GetEntryAzimuth(), curve.GetEntryPoint());
+        file.WriteFormatted(kArc, {2, piece.length, SignedRadius(curve)});
+        break;
+      }
+      case Part::ExitSpiral: {
+        const CUnitCurve& curve = piece.Curve();
+        point(piece.start, curve.GetExitAzimuth(), curve.GetExitPoint());
+        file.WriteFormatted(kSpiral, {3, piece.length, SignedRadius(curve), 0.0});
+        break;
       }
     }
-  }
+  });
+  double endAzimuth = 0;
+  Point_2 end(0, 0);
+  if (last) EndOf(*last, end, endAzimuth);
   file.WriteFormatted("LHP%22.7lf%17.7lf%17.7lf%17.7lf\n",
                       {origin + station, Gon(endAzimuth), end.x(), end.y()});
   return file.Close();

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "geometry/elements.h"
+#include "geometry/walk.h"
 
 std::vector<PlanCurve> CurvesOf(const CurveTable& table) {
   std::vector<PlanCurve> curves;
@@ -20,7 +20,7 @@ constexpr double kMaxPieceTurnDegrees = 0.5;
 constexpr double kMaxPieceLength = 2.0;
 constexpr int kMinSpiralPieces = 4, kMaxSpiralPieces = 1000;
 
-int SpiralPieces(double radius, double length, double k) {
+int PlanSpiralSteps(double radius, double length, double k) {
   const double byTurn = length / (radius * (kMaxPieceTurnDegrees * pi / 180));
   const double byLength = length * k / kMaxPieceLength;
   const double n = std::ceil(std::max(byTurn, byLength));
@@ -51,22 +51,35 @@ void AddArc(std::vector<Step>& steps, const CUnitCurve& c) {
   }
 }
 
-// The path of one curve from ZH to HZ.
-void AddCurve(std::vector<Step>& steps, const PlanCurve& curve, double k) {
-  const CUnitCurve& c = *curve.element;
-  const double R = c.Radius();
-  if (curve.row->entrySpiral) {
-    const double L = std::fabs(c.lengthIn);
-    const int n = SpiralPieces(R, L, k);
-    for (int j = 1; j < n; ++j) AddLine(steps, c.OnEntrySpiral(L * j / n).point);
-  }
-  AddLine(steps, c.GetEntryPoint());
-  AddArc(steps, c);
-  if (curve.row->exitSpiral) {
-    const double L = std::fabs(c.lengthOut);
-    const int n = SpiralPieces(R, L, k);
-    for (int j = 1; j < n; ++j) AddLine(steps, c.OnExitSpiral(L * (n - j) / n).point);
-    AddLine(steps, c.GetExitSpiralEnd());
+// The inner points of a spiral, where it has one in the geometry, in the
+// order of travel.
+void AddSpiral(std::vector<Step>& steps, const CUnitCurve& c, Side side, double k) {
+  const double L = std::fabs(c.SpiralLength(side));
+  if (!HasSpiral(c.Radius(), L)) return;
+  const int n = PlanSpiralSteps(c.Radius(), L, k);
+  for (int j = 1; j < n; ++j) AddLine(steps, SpiralStep(c, side, j, n));
+}
+
+// The path along one piece of the line: a spiral ends where the arc
+// begins (HY) or, at HZ, on the outgoing straight.
+void AddPiece(std::vector<Step>& steps, const Piece& piece, double k) {
+  switch (piece.part) {
+    case Part::Straight:
+      AddLine(steps, piece.Line().target());
+      break;
+    case Part::EntrySpiral:
+      AddSpiral(steps, piece.Curve(), Side::Entry, k);
+      AddLine(steps, piece.Curve().GetEntryPoint());
+      break;
+    case Part::Arc:
+      AddArc(steps, piece.Curve());
+      break;
+    case Part::ExitSpiral:
+      if (HasSpiral(piece.Curve().Radius(), piece.Curve().lengthOut)) {
+        AddSpiral(steps, piece.Curve(), Side::Exit, k);
+        AddLine(steps, piece.Curve().GetExitSpiralEnd());
+      }
+      break;
   }
 }
 
@@ -74,11 +87,8 @@ void AddCurve(std::vector<Step>& steps, const PlanCurve& curve, double k) {
 
 std::vector<Step> CentreLine(const CurveTable& table, double k) {
   std::vector<Step> steps;
-  const AlignmentChain& chain = table.chain;
-  for (size_t i = 0; i < chain.lines.size(); ++i) {
-    if (chain.curves[i].curve) AddCurve(steps, {chain.curves[i].curve, &table.rows[i]}, k);
-    AddLine(steps, chain.lines[i]->target());
-  }
+  const CWalk& walk = table.chain.walk;
+  for (size_t i = 0; i < walk.Size(); ++i) AddPiece(steps, walk.At(i), k);
   return steps;
 }
 

@@ -9,16 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/elements.h"
+#include "geometry/walk.h"
 #include "output/format.h"
 #include "output/xml_text.h"
 #include "tables/curve_table.h"
 #include "tables/station_table.h"
 
 namespace {
-
-// Arcs and straights shorter than this many metres are not drawn.
-constexpr double kShortest = 1e-6;
 
 // dxflib's entity writers take its file writer; this one hands the text on
 // in pieces of about chunk bytes as it is made, so that memory does not
@@ -134,7 +131,7 @@ class CEntities {
 // Chord pieces of a spiral of length within tolerance of the clothoid: a
 // chord c of a curve whose curvature is at most 1/R lies within c²/(8R) of
 // it, and a spiral's curvature grows to 1/R at its curve end.
-int SpiralPieces(double radius, double length) {
+int DrawingSpiralChords(double radius, double length) {
   const double chord = std::sqrt(8 * (kSpiralTolerance / 2) * std::fabs(radius));
   const double pieces = std::ceil(length / std::max(chord, 1e-3));
   return static_cast<int>(std::clamp(pieces, 1.0, 1e6));
@@ -142,20 +139,14 @@ int SpiralPieces(double radius, double length) {
 
 // A spiral as the polyline through points of the exact clothoid, in the
 // order of travel: the entry spiral from ZH, the exit spiral toward HZ.
-void DrawSpiral(CEntities& out, const CUnitCurve& curve, bool entry) {
-  const double length = entry ? curve.lengthIn : curve.lengthOut;
-  if (!HasSpiral(curve.Radius(), length)) return;
-  const int n = SpiralPieces(curve.Radius(), length);
+void DrawSpiral(CEntities& out, const CUnitCurve& curve, Side side) {
+  const int n = DrawingSpiralChords(curve.Radius(), curve.SpiralLength(side));
   std::vector<Point_2> points;
-  for (int j = 0; j <= n; ++j) {
-    points.push_back(entry ? curve.OnEntrySpiral(length * j / n).point
-                           : curve.OnExitSpiral(length * (n - j) / n).point);
-  }
+  for (int j = 0; j <= n; ++j) points.push_back(SpiralStep(curve, side, j, n));
   out.Polyline(Centre, points);
 }
 
 void DrawArc(CEntities& out, const CUnitCurve& curve) {
-  if (curve.GetArcLength() <= kShortest) return;
   const Point_2 centre = curve.center();
   if (curve.Sense() > 0) {
     out.Arc(Centre, centre, curve.Radius(), curve.angleIn, curve.angleOut);
@@ -164,17 +155,19 @@ void DrawArc(CEntities& out, const CUnitCurve& curve) {
   }
 }
 
-// The centre line in the order of travel: line k runs from record k to
-// record k + 1, and the curve of record k lies between lines k - 1 and k.
-void DrawCentreLine(CEntities& out, const AlignmentChain& chain) {
-  for (size_t k = 0; k < chain.lines.size(); ++k) {
-    if (k < chain.curves.size() && chain.curves[k].curve) {
-      DrawSpiral(out, *chain.curves[k].curve, true);
-      DrawArc(out, *chain.curves[k].curve);
-      DrawSpiral(out, *chain.curves[k].curve, false);
+// The centre line in the order of travel, every piece that is written
+// (IsWrittenLength): straights as lines, arcs as arcs, spirals as
+// polylines.
+void DrawCentreLine(CEntities& out, const CWalk& walk) {
+  for (size_t i = 0; i < walk.Size(); ++i) {
+    const Piece piece = walk.At(i);
+    if (!IsWrittenLength(piece.length)) continue;
+    switch (piece.part) {
+      case Part::Straight: out.Line(Centre, piece.Line().source(), piece.Line().target()); break;
+      case Part::EntrySpiral: DrawSpiral(out, piece.Curve(), Side::Entry); break;
+      case Part::Arc: DrawArc(out, piece.Curve()); break;
+      case Part::ExitSpiral: DrawSpiral(out, piece.Curve(), Side::Exit); break;
     }
-    const CUnitLine& line = *chain.lines[k];
-    if (line.squared_length() > kShortest * kShortest) out.Line(Centre, line.source(), line.target());
   }
 }
 
@@ -433,7 +426,7 @@ bool StreamDrawingDxf(const CurveTable& table, std::int64_t timeStamp, std::size
   WriteTables(dxf, w, low, high);
   w.sectionEntities();
   CEntities out(dxf, w);
-  DrawCentreLine(out, table.chain);
+  DrawCentreLine(out, table.chain.walk);
   if (tangents.size() >= 2) out.Polyline(Tangent, tangents);
   DrawIntersections(out, table);
   DrawMainPoints(out, table.chain);

@@ -169,13 +169,14 @@ TEST(Drawing, CentreLineIsTheElements) {
   ASSERT_EQ(spirals.size(), 4u);
   size_t s = 0;
   for (const CUnitCurve* c : curves) {
-    for (int side = 0; side < 2; ++side) {
-      const double length = side == 0 ? c->lengthIn : c->lengthOut;
+    for (const Side side : {Side::Entry, Side::Exit}) {
+      const double length = c->SpiralLength(side);
       if (length == 0) continue;
-      auto exact = [&](double d) { return side == 0 ? c->OnEntrySpiral(d).point : c->OnExitSpiral(d).point; };
+      auto exact = [&](double d) { return c->OnSpiral(side, d).point; };
       const std::vector<double> xs = spirals[s].Reals(10), ys = spirals[s].Reals(20);
       ASSERT_GE(xs.size(), 2u);
-      const Point_2 start = exact(side == 0 ? 0 : length), end = exact(side == 0 ? length : 0);
+      const bool entry = side == Side::Entry;
+      const Point_2 start = exact(entry ? 0 : length), end = exact(entry ? length : 0);
       EXPECT_LT(Distance(start, xs.front(), ys.front()), 1e-9);
       EXPECT_LT(Distance(end, xs.back(), ys.back()), 1e-9);
       double worst = 0;

@@ -8,42 +8,49 @@
 bool WalkChain(const std::list<std::unique_ptr<CUnitBase>>& elements, std::size_t records,
                AlignmentChain& chain) {
   if (records < 2) return false;
+  for (const auto& element : elements)
+    if (!element || (element->GetType() != UnitType::Line && element->GetType() != UnitType::Curve)) return false;
+  chain.walk = CWalk(elements);
   chain.curves.assign(records, AlignmentChain::Curve());
-  double s = 0;
   bool afterLine = false;
-  for (const auto& element : elements) {
-    if (!element) return false;
-    if (element->GetType() == UnitType::Line) {
-      const CUnitLine& line = static_cast<const CUnitLine&>(*element);
-      chain.lineStart.push_back(s);
-      chain.lines.push_back(&line);
-      s += std::sqrt(line.squared_length());
-      afterLine = true;
-    } else if (element->GetType() == UnitType::Curve) {
-      const std::size_t record = chain.lines.size();
-      if (!afterLine || record + 1 >= records) return false;
-      const CUnitCurve& curve = static_cast<const CUnitCurve&>(*element);
-      AlignmentChain::Curve& entry = chain.curves[record];
-      entry.curve = &curve;
-      const double arc = curve.GetArcLength();
-      entry.stations.zh = s;
-      entry.stations.hy = s += curve.lengthIn;
-      entry.stations.yh = s += arc;
-      entry.stations.hz = s += curve.lengthOut;
-      entry.stations.qz = entry.stations.zh + ((arc + curve.lengthIn) + curve.lengthOut) * 0.5;
-      afterLine = false;
-    } else {
-      return false;
+  AlignmentChain::Curve* entry = nullptr;
+  for (std::size_t i = 0; i < chain.walk.Size(); ++i) {
+    const Piece piece = chain.walk.At(i);
+    switch (piece.part) {
+      case Part::Straight:
+        chain.lineStart.push_back(piece.start);
+        chain.lines.push_back(&piece.Line());
+        afterLine = true;
+        break;
+      case Part::EntrySpiral: {
+        const std::size_t record = chain.lines.size();
+        if (!afterLine || record + 1 >= records) return false;
+        entry = &chain.curves[record];
+        entry->curve = &piece.Curve();
+        entry->piece = i;
+        entry->stations.zh = piece.start;
+        afterLine = false;
+        break;
+      }
+      case Part::Arc:
+        entry->stations.hy = piece.start;
+        entry->stations.yh = piece.end;
+        break;
+      case Part::ExitSpiral: {
+        const CUnitCurve& curve = *entry->curve;
+        entry->stations.hz = piece.end;
+        entry->stations.qz =
+            entry->stations.zh + ((curve.GetArcLength() + curve.lengthIn) + curve.lengthOut) * 0.5;
+        break;
+      }
     }
   }
   if (!afterLine || chain.lines.size() != records - 1) return false;
-  chain.length = s;
+  chain.length = chain.walk.Length();
   return true;
 }
 
-double LineLength(const AlignmentChain& chain, std::size_t k) {
-  return std::sqrt(chain.lines[k]->squared_length());
-}
+double LineLength(const AlignmentChain& chain, std::size_t k) { return StraightLength(*chain.lines[k]); }
 
 // After a successful BuildElements a line of length zero has a curve on at
 // least one side, since two points never coincide.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The element chain read against the records it was built from: which
 // line runs between which records, which record has a curve, and the
-// stations of every element, advancing exactly as the axes writer advances
-// them.
+// stations of every element, taken from the walk along the line (the
+// stations of the axes file).
 #ifndef VELMARO_TABLES_CHAIN_H
 #define VELMARO_TABLES_CHAIN_H
 
@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/walk.h"
 #include "model/kernel.h"
 #include "model/records.h"
 
@@ -30,7 +31,9 @@ struct AlignmentChain {
   struct Curve {
     const CUnitCurve* curve = nullptr;
     MainStations stations;
+    std::size_t piece = 0;  // the walk's piece of its entry spiral
   };
+  CWalk walk;
   std::vector<const CUnitLine*> lines;
   std::vector<double> lineStart;  // station where line k begins
   std::vector<Curve> curves;      // by record
@@ -39,7 +42,7 @@ struct AlignmentChain {
 
 // Reads the chain of elements built from records records; false when the
 // elements do not follow that pattern. Stations run from 0 at the first
-// line and add up the element lengths in chain order.
+// line and add up the element lengths in chain order (SpiralStations::Every).
 bool WalkChain(const std::list<std::unique_ptr<CUnitBase>>& elements, std::size_t records,
                AlignmentChain& chain);
 

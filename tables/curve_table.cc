@@ -30,18 +30,17 @@ std::optional<Point_2> Crossing(const Point_2& p, const Vector_2& u, const Point
   return std::nullopt;
 }
 
-// The closure of the entry spiral (entry) or of the exit spiral.
-SpiralClosure Closure(const CUnitCurve& curve, bool entry) {
+// The closure of a side's spiral: where its exact clothoid ends against
+// the arc's end.
+SpiralClosure Closure(const CUnitCurve& curve, Side side) {
   SpiralClosure closure;
-  const double length = entry ? curve.lengthIn : curve.lengthOut;
+  const double length = curve.SpiralLength(side);
   if (!HasSpiral(curve.Radius(), length)) return closure;
-  const CUnitCurve::SpiralPoint end =
-      entry ? curve.OnEntrySpiral(std::fabs(length)) : curve.OnExitSpiral(std::fabs(length));
+  const CUnitCurve::SpiralPoint end = curve.OnSpiral(side, std::fabs(length));
   closure.present = true;
   closure.clothoidEnd = end.point;
-  const Point_2 arcEnd = entry ? curve.GetEntryPoint() : curve.GetExitPoint();
-  closure.gap = std::sqrt((closure.clothoidEnd - arcEnd).squared_length());
-  closure.angleGap = Reduced(end.angle - (entry ? curve.GetEntryAngle() : curve.GetExitAngle()));
+  closure.gap = std::sqrt((closure.clothoidEnd - curve.ArcEnd(side)).squared_length());
+  closure.angleGap = Reduced(end.angle - curve.TravelAngle(curve.ArcEndAngle(side)));
   return closure;
 }
 
@@ -105,8 +104,8 @@ bool FillCurve(CurveRow& row, const IntersectionPoint& record, const AlignmentCh
     row.external = std::sqrt((p - curve.center()).squared_length()) - R;
     row.difference = (t1 + t2) - length;
   }
-  row.entryClosure = Closure(curve, true);
-  row.exitClosure = Closure(curve, false);
+  row.entryClosure = Closure(curve, Side::Entry);
+  row.exitClosure = Closure(curve, Side::Exit);
 
   // The corner turns as its straights do; the curve as its radius says.
   // Straights that do not cross make no corner to compare with.

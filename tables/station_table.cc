@@ -15,44 +15,7 @@ struct Located {
   double azimuth;
 };
 
-// The exact clothoids of the two spirals: the entry spiral from ZH along
-// the incoming straight, the exit spiral back from HZ along the outgoing
-// straight, each turning toward the curve. distance counts from the
-// spiral's outer end.
-Located OnEntrySpiral(const CUnitCurve& curve, double distance) {
-  const CUnitCurve::SpiralPoint p = curve.OnEntrySpiral(distance);
-  return {p.point, Azimuth(Unit(p.angle))};
-}
-
-Located OnExitSpiral(const CUnitCurve& curve, double distance) {
-  const CUnitCurve::SpiralPoint p = curve.OnExitSpiral(distance);
-  return {p.point, Azimuth(Unit(p.angle))};
-}
-
-// A curve's point at station s between its ZH and HZ.
-Located OnCurve(const CUnitCurve& curve, const MainStations& stations, double s) {
-  const double R = curve.Radius(), o = curve.Sense();
-  if (HasSpiral(R, curve.lengthIn) && s < stations.hy) return OnEntrySpiral(curve, s - stations.zh);
-  if (HasSpiral(R, curve.lengthOut) && s > stations.yh) return OnExitSpiral(curve, stations.hz - s);
-  const double a = curve.angleIn + o * ((s - stations.hy) / R);
-  return {curve.center() + R * Unit(a), Azimuth(Unit(curve.TravelAngle(a)))};
-}
-
-// One element with the stations where it begins and ends.
-struct Piece {
-  double from, to;
-  const CUnitLine* line;
-  const AlignmentChain::Curve* curve;
-};
-
-Located OnPiece(const Piece& piece, double s) {
-  if (piece.curve) return OnCurve(*piece.curve->curve, piece.curve->stations, s);
-  const CUnitLine& line = *piece.line;
-  const Vector_2 v = line.target() - line.source();
-  const double length = std::sqrt(v.squared_length());
-  if (!(length > 0)) return {line.source(), Azimuth(v)};
-  return {line.source() + ((s - piece.from) / length) * v, Azimuth(v)};
-}
+Located At(const LinePoint& p) { return {p.point, p.azimuth}; }
 
 struct MainPoint {
   double station;
@@ -75,7 +38,7 @@ std::vector<MainPoint> MainPoints(const AlignmentChain& chain, size_t n) {
       } else {
         points.push_back({st.zh, "ZY", {curve->GetEntryPoint(), curve->GetEntryAzimuth()}});
       }
-      points.push_back({st.qz, "QZ", OnCurve(*curve, st, st.qz)});
+      points.push_back({st.qz, "QZ", At(chain.walk.Evaluate(chain.curves[i].piece, st.qz))});
       if (HasSpiral(R, curve->lengthOut)) {
         points.push_back({st.yh, "YH", {curve->GetExitPoint(), curve->GetExitAzimuth()}});
         points.push_back({st.hz, "HZ", {curve->GetExitSpiralEnd(), curve->GetExitSpiralEndAzimuth()}});
@@ -96,17 +59,6 @@ std::vector<MainPoint> MainPoints(const AlignmentChain& chain, size_t n) {
       merged.push_back(std::move(point));
   }
   return merged;
-}
-
-// The elements in chain order with their stations.
-std::vector<Piece> Pieces(const AlignmentChain& chain) {
-  std::vector<Piece> pieces;
-  for (size_t k = 0; k < chain.lines.size(); ++k) {
-    if (k > 0 && chain.curves[k].curve)
-      pieces.push_back({chain.curves[k].stations.zh, chain.curves[k].stations.hz, nullptr, &chain.curves[k]});
-    pieces.push_back({chain.lineStart[k], chain.lineStart[k] + LineLength(chain, k), chain.lines[k], nullptr});
-  }
-  return pieces;
 }
 
 // The main points in order of station.
@@ -188,17 +140,15 @@ bool ForEachStation(const CurveTable& table, double step, const StationSink& sin
 
   // The regular stations, except those that a main point stands for.
   if (step > 0 && std::isfinite(step)) {
-    const std::vector<Piece> pieces = Pieces(chain);
-    size_t piece = 0;
+    CWalk::Cursor walk(chain.walk);
     for (double k = 0;; ++k) {
       const double s = k * step;
       if (!(s <= chain.length)) break;
       const auto near = std::lower_bound(mains.begin(), mains.end(), s - kCoincidence,
                                          [](const MainPoint& p, double v) { return p.station < v; });
       if (near != mains.end() && near->station <= s + kCoincidence) continue;
-      while (piece + 1 < pieces.size() && s >= pieces[piece].to) ++piece;
       if (!emitMainsUpTo(s)) return false;
-      const Located at = OnPiece(pieces[piece], s);
+      const Located at = At(walk.Evaluate(s));
       row.station = s;
       row.point = at.point;
       row.azimuth = at.azimuth;
