@@ -135,9 +135,9 @@ TEST(CWalk, ArcHoldsItsEndsAndShortSpiralsAreArc) {
   EXPECT_LT(Distance(walk.Evaluate(arc.end).point, curve.GetExitPoint()), 1e-9);
 
   const ElementList tiny = OneCurve(5e-7, 0);
-  const CWalk short_(tiny);
-  const Piece spiral = short_.At(1);
-  const LinePoint inside = short_.Evaluate(spiral.start);
+  const CWalk withTiny(tiny);
+  const Piece spiral = withTiny.At(1);
+  const LinePoint inside = withTiny.Evaluate(spiral.start);
   EXPECT_EQ(inside.part, Part::Arc);
   EXPECT_EQ(inside.piece, 2u);
   EXPECT_NEAR(inside.into, -5e-7, 1e-12);

@@ -76,7 +76,7 @@ void ExpectValid(const std::string& text) {
 // A number as the document writes it: six decimals.
 double NumberOf(std::string_view t) { return FixedNumber(t, 6); }
 
-struct Piece {
+struct XmlPiece {
   std::string kind;  // Line, Spiral or Curve
   std::map<std::string, std::string> attributes;
   std::vector<std::string> children;      // names of its point elements, in order
@@ -97,7 +97,7 @@ struct Piece {
 
 struct ReadBack {
   std::map<std::string, std::string> root, metric, project, application, alignment;
-  std::vector<Piece> pieces;
+  std::vector<XmlPiece> pieces;
 };
 
 std::map<std::string, std::string> AttributesOf(xmlNode* node) {
@@ -171,7 +171,7 @@ ReadBack Read(const std::string& text) {
       if (geometry.empty()) continue;
       EXPECT_EQ(NameOf(geometry[0]), "CoordGeom");
       for (xmlNode* element : ElementsIn(geometry[0])) {
-        Piece piece;
+        XmlPiece piece;
         piece.kind = NameOf(element);
         piece.attributes = AttributesOf(element);
         for (xmlNode* point : ElementsIn(element)) {
@@ -192,7 +192,7 @@ ReadBack Read(const std::string& text) {
       {"Curve", {"rot", "crvType", "radius", "length", "staStart"}},
   };
   for (size_t i = 0; i < back.pieces.size(); ++i) {
-    const Piece& p = back.pieces[i];
+    const XmlPiece& p = back.pieces[i];
     SCOPED_TRACE("piece " + std::to_string(i) + " " + p.kind);
     if (attributes.count(p.kind) == 0) {
       ADD_FAILURE() << "an element that is no piece";
@@ -219,7 +219,7 @@ double Cross(const Vector_2& a, const Vector_2& b) { return a.x() * b.y() - a.y(
 double Length(const Vector_2& v) { return std::sqrt(v.squared_length()); }
 // The signed angle from a to b, counterclockwise positive, in (-pi, pi].
 double Turn(const Vector_2& a, const Vector_2& b) { return std::atan2(Cross(a, b), a * b); }
-double Sense(const Piece& p) { return p.attributes.at("rot") == "ccw" ? 1.0 : -1.0; }
+double Sense(const XmlPiece& p) { return p.attributes.at("rot") == "ccw" ? 1.0 : -1.0; }
 
 // Rounding to six decimals moves a coordinate by up to 5e-7: two texts of
 // the same point, computed two ways, lie within this distance.
@@ -227,18 +227,18 @@ constexpr double kSamePoint = 2e-6;
 
 // Direction of travel at a curve's point: the radius turned a quarter in
 // the sense of rotation.
-Vector_2 Tangent(const Piece& curve, const Point_2& at) {
+Vector_2 Tangent(const XmlPiece& curve, const Point_2& at) {
   const Vector_2 r = at - curve.At("Center");
   return Sense(curve) > 0 ? Vector_2(-r.y(), r.x()) : Vector_2(r.y(), -r.x());
 }
 
 // Directions of travel at a piece's start and end, from its points alone.
-Vector_2 StartDirection(const Piece& p) {
+Vector_2 StartDirection(const XmlPiece& p) {
   if (p.kind == "Line") return p.At("End") - p.At("Start");
   if (p.kind == "Spiral") return p.At("PI") - p.At("Start");
   return Tangent(p, p.At("Start"));
 }
-Vector_2 EndDirection(const Piece& p) {
+Vector_2 EndDirection(const XmlPiece& p) {
   if (p.kind == "Line") return p.At("End") - p.At("Start");
   if (p.kind == "Spiral") return p.At("End") - p.At("PI");
   return Tangent(p, p.At("End"));
@@ -269,7 +269,7 @@ Point_2 ClothoidEnd(const Point_2& start, double h, double L, double k0, double 
 
 double Heading(const Vector_2& v) { return std::atan2(v.y(), v.x()); }
 
-void CheckSpiral(const Piece& p) {
+void CheckSpiral(const XmlPiece& p) {
   const double L = p.Attribute("length");
   EXPECT_EQ(p.attributes.at("spiType"), "clothoid");
   const bool entering = p.attributes.at("radiusStart") == "INF";
@@ -298,7 +298,7 @@ void CheckSpiral(const Piece& p) {
   EXPECT_NEAR(std::remainder(Heading(out) - endHeading, 2 * pi), 0, DirectionTolerance(in, out));
 }
 
-void CheckCurve(const Piece& p) {
+void CheckCurve(const XmlPiece& p) {
   const double R = p.Attribute("radius");
   ASSERT_GT(R, 0);
   EXPECT_EQ(p.attributes.at("crvType"), "arc");
@@ -329,7 +329,7 @@ void CheckGeometry(const ReadBack& back) {
   EXPECT_EQ(back.alignment.at("staStart"), "0.000000");
   double lengths = 0;
   for (size_t i = 0; i < back.pieces.size(); ++i) {
-    const Piece& p = back.pieces[i];
+    const XmlPiece& p = back.pieces[i];
     SCOPED_TRACE("piece " + std::to_string(i) + " " + p.kind);
     const double length = p.Attribute("length");
     EXPECT_GE(length, 1e-6) << "a piece of length zero is written";
@@ -341,7 +341,7 @@ void CheckGeometry(const ReadBack& back) {
     if (i == 0) {
       EXPECT_EQ(p.attributes.at("staStart"), "0.000000");
     } else {
-      const Piece& before = back.pieces[i - 1];
+      const XmlPiece& before = back.pieces[i - 1];
       EXPECT_NEAR(Length(p.At("Start") - before.At("End")), 0, kSamePoint) << "a gap";
       // Two straights meet at an angle where a corner has no curve.
       if (p.kind != "Line" || before.kind != "Line") {
@@ -414,7 +414,7 @@ void CompareWithAxes(const ReadBack& back, const std::filesystem::path& axes) {
     AddKnot(expected, Point_2(Value(f[n - 3]), Value(f[n - 2])));
   }
   if (!back.pieces.empty()) AddKnot(written, back.pieces.front().At("Start"));
-  for (const Piece& p : back.pieces) AddKnot(written, p.At("End"));
+  for (const XmlPiece& p : back.pieces) AddKnot(written, p.At("End"));
   ASSERT_EQ(written.size(), expected.size());
   for (size_t i = 0; i < written.size(); ++i) {
     // The axes file has five decimals, the document six.
@@ -446,7 +446,7 @@ void CompareWithGeopak(const ReadBack& back, const std::filesystem::path& geo) {
   }
   ASSERT_EQ(back.pieces.size(), pieces.size());
   for (size_t i = 0; i < pieces.size(); ++i) {
-    const Piece& p = back.pieces[i];
+    const XmlPiece& p = back.pieces[i];
     const GeoPiece& g = pieces[i];
     SCOPED_TRACE("piece " + std::to_string(i) + " " + p.kind);
     const int code = p.kind == "Line" ? 1 : p.kind == "Curve" ? 2 : 3;
@@ -484,7 +484,7 @@ ElementList OneLine(const Point_2& from, const Point_2& to) {
 
 std::string Kinds(const ReadBack& back) {
   std::string kinds;
-  for (const Piece& p : back.pieces) kinds += p.kind[0];
+  for (const XmlPiece& p : back.pieces) kinds += p.kind[0];
   return kinds;
 }
 
