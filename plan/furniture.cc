@@ -84,7 +84,7 @@ void WriteScaleBar(Svg& svg, const Point_2& right, std::int64_t denominator) {
 }
 
 void WriteTitleBlock(Svg& svg, const Rect& r, const std::string& title, std::int64_t denominator,
-                     const Sheet& sheet, double length) {
+                     const PaperSize& sheet, double length) {
   svg.Group({{"id", "title-block"}, {"stroke", "#000"}, {"stroke-width", "0.18"}});
   svg.Rectangle(r, {{"fill", "#fff"}, {"stroke-width", "0.5"}});
   const double head = r.top + 10, label = r.left + 14, middle = r.left + 75, label2 = middle + 14;

@@ -30,7 +30,7 @@ void WriteNorthArrow(Svg& svg, const Point_2& top);
 void WriteScaleBar(Svg& svg, const Point_2& right, std::int64_t denominator);
 
 void WriteTitleBlock(Svg& svg, const Rect& r, const std::string& title, std::int64_t denominator,
-                     const Sheet& sheet, double length);
+                     const PaperSize& sheet, double length);
 
 // A place for the table in a corner of the frame that the drawing leaves
 // free, or else where it covers least of it; the lower right corner holds

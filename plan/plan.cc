@@ -44,7 +44,7 @@ void KeepCentreLine(Occupied& occupied, const std::vector<Point_2>& trace, const
   }
 }
 
-void WriteSheetStart(Svg& svg, const Sheet& sheet, const std::string& title) {
+void WriteSheetStart(Svg& svg, const PaperSize& sheet, const std::string& title) {
   svg.xml.Declaration();
   const std::string w = FixedText(sheet.width, 0), h = FixedText(sheet.height, 0);
   svg.Start("svg", {{"xmlns", "http://www.w3.org/2000/svg"}, {"version", "1.1"}});
@@ -131,7 +131,7 @@ PlanResult Failure(int message, std::vector<std::string> args = {}) {
 }  // namespace
 
 PlanResult PlanSvg(const PlanOptions& options, const CurveTable& table) {
-  const Sheet& sheet = kA3;
+  const PaperSize& sheet = kA3;
   if (!RowsFitChain(table)) return Failure(Message::PlanMismatch);
   const std::optional<Extent> extent = ExtentOf(table);
   if (!extent) return Failure(Message::PlanNotFinite);

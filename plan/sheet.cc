@@ -6,9 +6,9 @@
 
 #include "output/format.h"
 
-Rect FrameOf(const Sheet& sheet) { return {25, 5, sheet.width - 5, sheet.height - 5}; }
+Rect FrameOf(const PaperSize& sheet) { return {25, 5, sheet.width - 5, sheet.height - 5}; }
 
-Rect DrawingAreaOf(const Sheet& sheet) {
+Rect DrawingAreaOf(const PaperSize& sheet) {
   constexpr double kInset = 20;
   const Rect frame = FrameOf(sheet);
   return {frame.left + kInset, frame.top + kInset, frame.right - kInset, frame.bottom - kInset};
@@ -48,7 +48,7 @@ std::string Whole(double value) { return FixedText(value, 0); }
 
 }  // namespace
 
-ScaleChoice ChooseScale(std::int64_t asked, const Extent& extent, const Sheet& sheet) {
+ScaleChoice ChooseScale(std::int64_t asked, const Extent& extent, const PaperSize& sheet) {
   ScaleChoice choice;
   if (asked < 0 || asked > kLargestDenominator) {
     choice.error = Error{Message::PlanBadScale, 0, 0, {}, {ScaleText(asked)}};
@@ -81,7 +81,7 @@ ScaleChoice ChooseScale(std::int64_t asked, const Extent& extent, const Sheet& s
   return choice;
 }
 
-PaperMap PaperMap::Centred(const Extent& extent, const Sheet& sheet, std::int64_t denominator) {
+PaperMap PaperMap::Centred(const Extent& extent, const PaperSize& sheet, std::int64_t denominator) {
   const Rect area = DrawingAreaOf(sheet);
   PaperMap map;
   map.k = PaperPerMetre(denominator);

@@ -30,20 +30,21 @@ struct Rect {
   }
 };
 
-struct Sheet {
+// A paper format: its name and its size in millimetres.
+struct PaperSize {
   const char* name;
   double width, height;
 };
 
 // A3 landscape.
-constexpr Sheet kA3{"A3", 420, 297};
+constexpr PaperSize kA3{"A3", 420, 297};
 
 // The frame: 25 mm at the binding edge, 5 mm elsewhere.
-Rect FrameOf(const Sheet& sheet);
+Rect FrameOf(const PaperSize& sheet);
 
 // Where the alignment is fitted: the frame less 20 mm on every side, which
 // leaves room for the labels along its edges.
-Rect DrawingAreaOf(const Sheet& sheet);
+Rect DrawingAreaOf(const PaperSize& sheet);
 
 // Scales beyond this denominator are not drawn.
 constexpr std::int64_t kLargestDenominator = INT_MAX;
@@ -71,7 +72,7 @@ struct ScaleChoice {
   std::int64_t denominator = 0;
   std::optional<Error> error;
 };
-ScaleChoice ChooseScale(std::int64_t asked, const Extent& extent, const Sheet& sheet);
+ScaleChoice ChooseScale(std::int64_t asked, const Extent& extent, const PaperSize& sheet);
 
 // Survey point to paper point: relative to origin, scaled, y flipped.
 // Millimetres of paper per metre at 1:denominator.
@@ -84,7 +85,7 @@ struct PaperMap {
 
   // The map at 1:denominator that puts the middle of extent into the
   // middle of the drawing area.
-  static PaperMap Centred(const Extent& extent, const Sheet& sheet, std::int64_t denominator);
+  static PaperMap Centred(const Extent& extent, const PaperSize& sheet, std::int64_t denominator);
 
   Point_2 operator()(const Point_2& p) const {
     return Point_2(paper.x() + (p.x() - origin.x()) * k, paper.y() - (p.y() - origin.y()) * k);
