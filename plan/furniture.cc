@@ -108,11 +108,15 @@ void WriteTitleBlock(Svg& svg, const Rect& r, const std::string& title, std::int
   svg.EndGroup();
 }
 
-Point_2 TablePlace(const Rect& frame, const TableLayout& table, const Occupied& drawing) {
+std::vector<Point_2> TableCorners(const Rect& frame, const TableLayout& table) {
   const double gap = 3;
-  const Point_2 corners[] = {Point_2(frame.left + gap, frame.top + gap),
-                             Point_2(frame.left + gap, frame.bottom - gap - table.height),
-                             Point_2(frame.right - 28 - table.width, frame.top + gap)};
+  return {Point_2(frame.left + gap, frame.top + gap),
+          Point_2(frame.left + gap, frame.bottom - gap - table.height),
+          Point_2(frame.right - 28 - table.width, frame.top + gap)};
+}
+
+Point_2 TablePlace(const Rect& frame, const TableLayout& table, const Occupied& drawing) {
+  const std::vector<Point_2> corners = TableCorners(frame, table);
   Point_2 best = corners[0];
   size_t least = SIZE_MAX;
   for (const Point_2& corner : corners) {
@@ -124,4 +128,15 @@ Point_2 TablePlace(const Rect& frame, const TableLayout& table, const Occupied& 
     }
   }
   return best;
+}
+
+std::vector<Rect> FurnitureRects(const Rect& frame, const TableLayout& table, const Point_2& tableAt,
+                                 std::int64_t denominator) {
+  std::vector<Rect> rects;
+  if (!table.Empty())
+    rects.push_back({tableAt.x(), tableAt.y(), tableAt.x() + table.width, tableAt.y() + table.height});
+  rects.push_back(TitleBlockOf(frame));
+  rects.push_back(NorthArrowBounds(NorthArrowAt(frame)));
+  rects.push_back(ScaleBarBounds(ScaleBarAt(frame), denominator));
+  return rects;
 }

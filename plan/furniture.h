@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/kernel.h"
 #include "plan/element_table.h"
@@ -32,9 +33,19 @@ void WriteScaleBar(Svg& svg, const Point_2& right, std::int64_t denominator);
 void WriteTitleBlock(Svg& svg, const Rect& r, const std::string& title, std::int64_t denominator,
                      const PaperSize& sheet, double length);
 
-// A place for the table in a corner of the frame that the drawing leaves
-// free, or else where it covers least of it; the lower right corner holds
-// the title block, the upper right the north arrow.
+// The corners the table may take, as its top left points: the upper left
+// and the lower left of the frame, and the upper right beside the north
+// arrow (the lower right holds the title block).
+std::vector<Point_2> TableCorners(const Rect& frame, const TableLayout& table);
+
+// The corner that the drawing leaves free, or else the one where it covers
+// least of the table.
 Point_2 TablePlace(const Rect& frame, const TableLayout& table, const Occupied& drawing);
+
+// What the furniture covers on paper: the table with its top left at
+// tableAt (nothing when it is empty), the title block, the north arrow and
+// the scale bar at 1:denominator.
+std::vector<Rect> FurnitureRects(const Rect& frame, const TableLayout& table, const Point_2& tableAt,
+                                 std::int64_t denominator);
 
 #endif

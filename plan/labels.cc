@@ -75,14 +75,14 @@ void Occupied::AddSegment(const Point_2& a, const Point_2& b, double halfWidth) 
   }
 }
 
-bool Occupied::MeetsText(const Box& box) const {
+bool Occupied::Meets(const Grid& grid, const Box& box) {
   bool meets = false;
   ForCells(box, [&](std::int64_t key) {
     if (meets) return;
-    const auto found = texts_.cells.find(key);
-    if (found == texts_.cells.end()) return;
+    const auto found = grid.cells.find(key);
+    if (found == grid.cells.end()) return;
     for (size_t index : found->second)
-      if (Overlap(box, texts_.boxes[index])) {
+      if (Overlap(box, grid.boxes[index])) {
         meets = true;
         return;
       }
@@ -144,6 +144,19 @@ size_t Occupied::Points(const Rect& r) const {
     for (const Box& box : grid->boxes)
       if (r.Contains(box.centre)) ++count;
   return count;
+}
+
+Rect Occupied::Bounds() const {
+  Rect bounds{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (const Grid* grid : {&texts_, &lines_})
+    for (const Box& box : grid->boxes) {
+      const double ex = Reach(box, Vector_2(1, 0)), ey = Reach(box, Vector_2(0, 1));
+      bounds.left = std::min(bounds.left, box.centre.x() - ex);
+      bounds.right = std::max(bounds.right, box.centre.x() + ex);
+      bounds.top = std::min(bounds.top, box.centre.y() - ey);
+      bounds.bottom = std::max(bounds.bottom, box.centre.y() + ey);
+    }
+  return bounds;
 }
 
 namespace {

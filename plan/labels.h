@@ -42,8 +42,9 @@ class Occupied {
   void AddText(const Box& box) { Add(texts_, box); }
   // A segment as a thin box, cut into pieces no longer than a cell.
   void AddSegment(const Point_2& a, const Point_2& b, double halfWidth);
-  // Whether the box meets a text.
-  bool MeetsText(const Box& box) const;
+  // Whether the box meets a text; a text or a piece of line.
+  bool MeetsText(const Box& box) const { return Meets(texts_, box); }
+  bool MeetsAny(const Box& box) const { return Meets(texts_, box) || Meets(lines_, box); }
   // How many pieces of line the box meets.
   size_t Lines(const Box& box) const;
   // The leaders, kept apart from the boxes: whether a new one would cross
@@ -52,6 +53,9 @@ class Occupied {
   bool CrossesLeader(const Point_2& a, const Point_2& b) const;
   // How many boxes have their centre within the rectangle.
   size_t Points(const Rect& r) const;
+  // The smallest rectangle that holds every text and piece of line, left
+  // beyond right when there are none.
+  Rect Bounds() const;
 
  private:
   static constexpr double kCell = 10;
@@ -60,6 +64,7 @@ class Occupied {
     std::unordered_map<std::int64_t, std::vector<size_t>> cells;
   };
   static void Add(Grid& grid, const Box& box);
+  static bool Meets(const Grid& grid, const Box& box);
   template <typename F>
   static void ForCells(const Box& box, F f);
   Grid texts_, lines_;

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plan/plan.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "geometry/elements.h"
 #include "output/format.h"
@@ -30,17 +34,32 @@ std::optional<Extent> ExtentOf(const CurveTable& table) {
   return extent;
 }
 
-// The centre line's pieces as lines for the labels to keep clear of, in
-// steps of at least half a millimetre on paper: at a small scale a whole
-// curve is one step, and a cell of the grid holds few of them.
-void KeepCentreLine(Occupied& occupied, const std::vector<Point_2>& trace, const PaperMap& map) {
+// The centre line's pieces as lines halfWidth either side, in steps of at
+// least half a millimetre on paper: at a small scale a whole curve is one
+// step, and a cell of the grid holds few of them.
+void KeepCentreLine(Occupied& occupied, const std::vector<Point_2>& trace, const PaperMap& map,
+                    double halfWidth) {
   constexpr double kShortestPiece = 0.5;
   Point_2 from = map(trace.front());
   for (size_t i = 1; i < trace.size(); ++i) {
     const Point_2 to = map(trace[i]);
     if (i + 1 < trace.size() && (to - from) * (to - from) < kShortestPiece * kShortestPiece) continue;
-    occupied.AddSegment(from, to, 0.25);
+    occupied.AddSegment(from, to, halfWidth);
     from = to;
+  }
+}
+
+// The straights through the intersection points and the points' marks.
+void KeepTangents(Occupied& occupied, const CurveTable& table, const PaperMap& map) {
+  constexpr double kMark = 0.8;
+  const Point_2* last = nullptr;
+  for (const CurveRow& row : table.rows) {
+    if (row.point) {
+      const Point_2 p = map(*row.point);
+      occupied.AddText({p, Vector_2(1, 0), kMark, kMark});
+      if (last) occupied.AddSegment(map(*last), p, kMark);
+    }
+    last = row.point ? &*row.point : nullptr;
   }
 }
 
@@ -92,34 +111,163 @@ void PlaceLabels(Svg& svg, const Svg& jdLabels, std::vector<CrossLabel>& mainPoi
   svg.EndGroup();
 }
 
-// The curve element table and where it goes, chosen from the centre line
-// alone; the labels keep clear of it and of the rest of the furniture.
-struct Furniture {
-  TableLayout table;
-  Point_2 tableAt{0, 0};
+// The line drawn at one map: the tangents, the centre line, its marks and
+// labels as SVG, and what all of these cover on paper.
+struct LineDrawing {
+  Svg svg;
+  Occupied covered;
 };
 
-Furniture LayOutFurniture(const Rect& frame, const CurveTable& table, std::int64_t denominator,
-                          Occupied& occupied) {
-  Furniture furniture;
-  furniture.table = CurveTableLayout(table, frame.Width() - 40, 0.45 * frame.Height());
-  if (!furniture.table.Empty()) {
-    furniture.tableAt = TablePlace(frame, furniture.table, occupied);
-    const Point_2& at = furniture.tableAt;
-    occupied.AddText(BoxOf({at.x(), at.y(), at.x() + furniture.table.width, at.y() + furniture.table.height}));
-  }
-  occupied.AddText(BoxOf(TitleBlockOf(frame)));
-  occupied.AddText(BoxOf(NorthArrowBounds(NorthArrowAt(frame))));
-  occupied.AddText(BoxOf(ScaleBarBounds(ScaleBarAt(frame), denominator)));
-  return furniture;
+// The centre line at one map: its steps, and its pieces for the labels to
+// keep clear of.
+struct LineAt {
+  PlanView view;
+  std::vector<Step> steps;
+  std::vector<Point_2> trace;
+  Occupied line;
+};
+
+LineAt LineAtMap(const CurveTable& table, const PaperMap& map) {
+  LineAt at{{table, CurvesOf(table), map}, CentreLine(table, map.k), {}, {}};
+  at.trace = Trace(table.chain.lines.front()->source(), at.steps, pi / 36);
+  KeepCentreLine(at.line, at.trace, map, 0.25);
+  return at;
 }
 
-void WriteFurniture(Svg& svg, const Furniture& furniture, const Rect& frame, const PlanOptions& options,
-                    const CurveTable& table, std::int64_t denominator) {
-  if (!furniture.table.Empty()) WriteCurveTable(svg, furniture.table, furniture.tableAt);
+// The line at the map of `at`, its labels within `within` and clear of the
+// rectangles `keep`. What it covers takes in the marks across the line (as
+// far as a kilometre post reaches on either side of it), the tangents and
+// the intersection points' marks, besides the texts and leaders.
+LineDrawing DrawLine(const LineAt& at, const Rect& within, const std::vector<Rect>& keep) {
+  constexpr double kMarkReach = 2.5;
+  const CurveTable& table = at.view.table;
+  const PaperMap& map = at.view.map;
+  LineDrawing drawn;
+  Svg& svg = drawn.svg;
+  Occupied& occupied = drawn.covered;
+  occupied = at.line;
+  for (const Rect& r : keep) occupied.AddText(BoxOf(r));
+  WriteTangents(svg, table, map);
+  const Point_2 start = table.chain.lines.front()->source();
+  WriteCentreLine(svg, start, at.steps, map);
+  Svg jdLabels;
+  WriteIntersectionPoints(svg, jdLabels, at.view, occupied, within);
+  std::vector<CrossLabel> mainPoints = WriteMainPoints(svg, at.view);
+  StationLabels stations = WriteStations(svg, at.view);
+  PlaceLabels(svg, jdLabels, mainPoints, stations.posts, stations.hundreds, occupied, within, map.k);
+  KeepCentreLine(occupied, at.trace, map, kMarkReach);
+  KeepTangents(occupied, table, map);
+  return drawn;
+}
+
+// Whether the drawing, moved by `by`, meets none of the rectangles grown
+// by `gap` on every side.
+bool ClearOf(const Occupied& covered, const std::vector<Rect>& rects, const Vector_2& by, double gap) {
+  for (const Rect& r : rects) {
+    const Rect moved{r.left - gap - by.x(), r.top - gap - by.y(), r.right + gap - by.x(),
+                     r.bottom + gap - by.y()};
+    if (covered.MeetsAny(BoxOf(moved))) return false;
+  }
+  return true;
+}
+
+// The line and the furniture as the sheet shows them.
+struct Layout {
+  LineDrawing line;
+  Point_2 tableAt{0, 0};
+  std::int64_t denominator = 0;
+};
+
+// The moves that keep the drawing's bounds within the frame, `gap` from
+// its edges, on a grid of `step` millimetres through no move at all, the
+// moves to the frame's edges too, the shortest first.
+std::vector<Vector_2> Moves(const Rect& bounds, const Rect& frame, double gap, double step) {
+  const auto offsets = [&](double low, double high) {
+    std::vector<double> found;
+    if (low > high) return found;
+    for (double v = std::ceil(low / step) * step; v <= high; v += step) found.push_back(v);
+    found.push_back(low);
+    found.push_back(high);
+    return found;
+  };
+  std::vector<Vector_2> moves;
+  for (double x : offsets(frame.left + gap - bounds.left, frame.right - gap - bounds.right))
+    for (double y : offsets(frame.top + gap - bounds.top, frame.bottom - gap - bounds.bottom))
+      moves.emplace_back(x, y);
+  std::stable_sort(moves.begin(), moves.end(), [](const Vector_2& a, const Vector_2& b) {
+    return a.squared_length() < b.squared_length();
+  });
+  return moves;
+}
+
+// The line at 1:denominator where it and its labels meet none of the
+// furniture: centred with the table in the corner the line leaves most
+// free, when that is clear, or else moved the least, the table in any of
+// its corners, a gap from the furniture and the frame's edge. Nothing when
+// no place at this scale is clear.
+std::optional<Layout> ClearLayout(const CurveTable& table, const Extent& extent, std::int64_t denominator,
+                                  const TableLayout& tableLayout, const PaperSize& sheet) {
+  constexpr double kGap = 1.5, kStep = 2;
+  const Rect frame = FrameOf(sheet);
+  const LineAt centred = LineAtMap(table, PaperMap::Centred(extent, sheet, denominator));
+  const Point_2 tableAt = TablePlace(frame, tableLayout, centred.line);
+  LineDrawing drawn = DrawLine(centred, frame, {});
+  if (ClearOf(drawn.covered, FurnitureRects(frame, tableLayout, tableAt, denominator), {0, 0}, 0))
+    return Layout{std::move(drawn), tableAt, denominator};
+  // The labels placed with no bounds are those that the frame leaves in
+  // place wherever the drawing lies wholly within it.
+  constexpr double kFar = 1e6;
+  const LineDrawing free = DrawLine(centred, {-kFar, -kFar, kFar, kFar}, {});
+  std::vector<Point_2> corners{tableAt};
+  for (const Point_2& corner : TableCorners(frame, tableLayout))
+    if (corner != tableAt) corners.push_back(corner);
+  for (const Vector_2& move : Moves(free.covered.Bounds(), frame, kGap, kStep))
+    for (const Point_2& corner : corners) {
+      const std::vector<Rect> furniture = FurnitureRects(frame, tableLayout, corner, denominator);
+      if (!ClearOf(free.covered, furniture, move, kGap)) continue;
+      PaperMap map = centred.view.map;
+      map.paper = map.paper + move;
+      LineDrawing moved = DrawLine(LineAtMap(table, map), frame, {});
+      if (ClearOf(moved.covered, furniture, {0, 0}, 0)) return Layout{std::move(moved), corner, denominator};
+    }
+  return std::nullopt;
+}
+
+// The line centred at 1:denominator, its labels clear of the furniture and
+// left out where there is no room, and the table in the corner it leaves
+// most free: where no scale has a clear place.
+Layout CentredLayout(const CurveTable& table, const Extent& extent, std::int64_t denominator,
+                     const TableLayout& tableLayout, const PaperSize& sheet) {
+  const Rect frame = FrameOf(sheet);
+  const LineAt centred = LineAtMap(table, PaperMap::Centred(extent, sheet, denominator));
+  const Point_2 tableAt = TablePlace(frame, tableLayout, centred.line);
+  return {DrawLine(centred, frame, FurnitureRects(frame, tableLayout, tableAt, denominator)), tableAt,
+          denominator};
+}
+
+// The first scale, from the one chosen on through the series when the
+// choice was left to the drawing, at which the line has a clear place.
+Layout LayOut(const CurveTable& table, const Extent& extent, const ScaleChoice& scale, bool chosen,
+              const TableLayout& tableLayout, const PaperSize& sheet) {
+  std::vector<std::int64_t> scales{scale.denominator};
+  if (chosen)
+    for (std::int64_t n : ScaleSeries())
+      if (n > scale.denominator) scales.push_back(n);
+  for (std::int64_t n : scales)
+    if (std::optional<Layout> layout = ClearLayout(table, extent, n, tableLayout, sheet))
+      return std::move(*layout);
+  return CentredLayout(table, extent, scale.denominator, tableLayout, sheet);
+}
+
+void WriteFurniture(Svg& svg, const TableLayout& tableLayout, const Layout& layout, const PaperSize& sheet,
+                    const PlanOptions& options, const CurveTable& table) {
+  const Rect frame = FrameOf(sheet);
+  const std::int64_t denominator = layout.denominator;
+  const Point_2& tableAt = layout.tableAt;
+  if (!tableLayout.Empty()) WriteCurveTable(svg, tableLayout, tableAt);
   WriteNorthArrow(svg, NorthArrowAt(frame));
   WriteScaleBar(svg, ScaleBarAt(frame), denominator);
-  WriteTitleBlock(svg, TitleBlockOf(frame), options.title, denominator, kA3, table.chain.length);
+  WriteTitleBlock(svg, TitleBlockOf(frame), options.title, denominator, sheet, table.chain.length);
 }
 
 PlanResult Failure(int message, std::vector<std::string> args = {}) {
@@ -141,26 +289,14 @@ PlanResult PlanSvg(const PlanOptions& options, const CurveTable& table) {
     result.error = scale.error;
     return result;
   }
-  const PlanView view{table, CurvesOf(table), PaperMap::Centred(*extent, sheet, scale.denominator)};
   const Rect frame = FrameOf(sheet);
+  const TableLayout tableLayout = CurveTableLayout(table, frame.Width() - 40, 0.45 * frame.Height());
+  const Layout layout = LayOut(table, *extent, scale, options.scale == 0, tableLayout, sheet);
 
   Svg svg;
   WriteSheetStart(svg, sheet, options.title);
-  WriteTangents(svg, table, view.map);
-  const Point_2 start = table.chain.lines.front()->source();
-  const std::vector<Step> steps = CentreLine(table, view.map.k);
-  WriteCentreLine(svg, start, steps, view.map);
-  Occupied occupied;
-  KeepCentreLine(occupied, Trace(start, steps, pi / 36), view.map);
-
-  const Furniture furniture = LayOutFurniture(frame, table, scale.denominator, occupied);
-
-  Svg jdLabels;
-  WriteIntersectionPoints(svg, jdLabels, view, occupied, frame);
-  std::vector<CrossLabel> mainPoints = WriteMainPoints(svg, view);
-  StationLabels stations = WriteStations(svg, view);
-  PlaceLabels(svg, jdLabels, mainPoints, stations.posts, stations.hundreds, occupied, frame, view.map.k);
-  WriteFurniture(svg, furniture, frame, options, table, scale.denominator);
+  svg.Insert(layout.line.svg);
+  WriteFurniture(svg, tableLayout, layout, sheet, options, table);
   WriteSheetEnd(svg);
   if (!svg.finite) return Failure(Message::PlanNotFinite);
   PlanResult result;

@@ -4,8 +4,9 @@
 // straight tangents through the intersection points, the main points of
 // every curve with their stations, kilometre posts and 100 m ticks, a north
 // arrow, a scale bar, the curve element table and a title block, on a
-// standard sheet at a round scale. Text is placed by its own rotation and
-// is never mirrored. Everything here is a pure function of its arguments.
+// standard sheet at a round scale, the line placed where neither it nor its
+// labels meet the furniture. Text is placed by its own rotation and is
+// never mirrored. Everything here is a pure function of its arguments.
 #ifndef VELMARO_PLAN_PLAN_H
 #define VELMARO_PLAN_PLAN_H
 
@@ -22,7 +23,8 @@ struct PlanOptions {
   // is not UTF-8 shows as U+FFFD, control characters are dropped).
   std::string title;
   // N of the scale 1:N; 0 chooses the largest scale of ScaleSeries() at
-  // which the alignment fits the sheet.
+  // which the alignment fits the sheet and has a place clear of the
+  // furniture.
   std::int64_t scale = 0;
 };
 

@@ -234,3 +234,60 @@ TEST(Plan, ElementsThatDoNotBelongToTheRecords) {
                                BuildCurveTable(built.loaded, none), CurveTable()};
   for (const CurveTable& table : tables) ExpectError(PlanSvg(PlanOptions(), table), Message::PlanMismatch, {});
 }
+
+TEST(Plan, LineAndLabelsKeepClearOfTheFurniture) {
+  struct Case {
+    const char* what;
+    const char* points;
+    const char* shown;
+    std::vector<std::string> names, posts;
+  };
+  const Case cases[] = {
+      // Centred at 1:1000, the end ran under the scale bar: the line moves
+      // up and keeps its scale.
+      {"a straight to the lower right", "QD 0 0\nZD 300 -225\n", "1:1000", {"QD", "ZD"}, {"K0"}},
+      // A 10.35 km line with one wide curve, its start in the east and its
+      // first tangent along the bottom of the drawing: centred at 1:25000
+      // its first 1.5 km ran beside the title block and under the scale
+      // bar. No place at 1:25000 has room for the title block below the
+      // line: the next scale.
+      {"a wide curve at the foot of the sheet",
+       "QD 692283.276 399322.314\nJD 685915.951 399097.354 6500 110\nZD 685110.497 405255.801\n",
+       "1:50000",
+       {"QD", "ZH", "HY", "QZ", "YH", "HZ", "ZD"},
+       {"K0", "K1", "K5", "K10"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PlanResult result = Plan(Build(c.points));
+    ASSERT_FALSE(result.error) << Describe(result.error);
+    ExpectSound(result.svg);
+    const Drawing drawing = Read(result.svg);
+    EXPECT_EQ(drawing.Texts("scale"), std::vector<std::string>{c.shown});
+    ExpectClearOfFurniture(drawing);
+    ExpectTextsApartOnTheSheet(drawing);
+    const std::vector<std::string> names = LabelNames(drawing), posts = drawing.Texts("km-label");
+    for (const std::string& name : c.names)
+      EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    for (const std::string& post : c.posts)
+      EXPECT_NE(std::find(posts.begin(), posts.end(), post), posts.end()) << post;
+  }
+  // At a scale asked for, a line with no clear place stays centred there,
+  // and its labels keep clear of the furniture's texts.
+  const Drawing asked = Read(Plan(Build(cases[1].points), 25000).svg);
+  EXPECT_EQ(asked.Texts("scale"), std::vector<std::string>{"1:25000"});
+  ExpectTextsApartOnTheSheet(asked);
+}
+
+TEST(Plan, ExamplesKeepClearOfTheFurniture) {
+  const std::filesystem::path root = ExamplePath().parent_path().parent_path();
+  std::vector<std::filesystem::path> inputs{ExamplePath(), root / "tests" / "plan_long_line.txt"};
+  for (const auto& entry : std::filesystem::directory_iterator(root / "tests" / "golden"))
+    if (entry.path().extension() == ".txt") inputs.push_back(entry.path());
+  for (const std::filesystem::path& input : inputs) {
+    SCOPED_TRACE(input.filename().string());
+    const PlanResult result = Plan(Build(ReadBytes(input)));
+    ASSERT_FALSE(result.error) << Describe(result.error);
+    ExpectClearOfFurniture(Read(result.svg));
+  }
+}

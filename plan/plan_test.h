@@ -11,9 +11,11 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -455,6 +457,92 @@ inline void ExpectTextsApartOnTheSheet(const Drawing& drawing) {
   for (size_t i = 0; i < boxes.size(); ++i)
     for (size_t j = i + 1; j < boxes.size(); ++j)
       EXPECT_FALSE(BoxesMeet(boxes[i], boxes[j])) << boxes[i].text << " meets " << boxes[j].text;
+}
+
+// A segment of the drawing as a box halfWidth either side of it.
+inline TextBox SegmentBox(const std::string& what, Xy a, Xy b, double halfWidth) {
+  const double length = Distance(a, b);
+  const Xy across = length > 0 ? Xy{-(b.y - a.y) / length * halfWidth, (b.x - a.x) / length * halfWidth}
+                               : Xy{halfWidth, 0};
+  return {what, {{a.x + across.x, a.y + across.y}, {a.x - across.x, a.y - across.y},
+                 {b.x + across.x, b.y + across.y}, {b.x - across.x, b.y - across.y}}};
+}
+
+inline TextBox RectBox(const std::string& what, Xy min, Xy max) {
+  return {what, {{min.x, min.y}, {min.x, max.y}, {max.x, min.y}, {max.x, max.y}}};
+}
+
+// What the furniture covers: the bounds of each of its groups' rectangles,
+// paths and texts.
+inline std::vector<TextBox> FurnitureOf(const Drawing& drawing) {
+  const std::string groups[] = {"curve-table", "north-arrow", "scale-bar", "title-block"};
+  std::map<std::string, std::pair<Xy, Xy>> bounds;
+  std::string inside;
+  const auto add = [&](Xy p) {
+    auto [found, fresh] = bounds.try_emplace(inside, p, p);
+    auto& [min, max] = found->second;
+    min = {std::min(min.x, p.x), std::min(min.y, p.y)};
+    max = {std::max(max.x, p.x), std::max(max.y, p.y)};
+  };
+  for (const Node& node : drawing.nodes) {
+    if (node.name == "g" && !node.Attribute("id").empty())
+      inside = std::find(std::begin(groups), std::end(groups), node.Attribute("id")) != std::end(groups)
+                   ? node.Attribute("id")
+                   : "";
+    if (inside.empty()) continue;
+    if (node.name == "rect") {
+      const Xy at{NumberOf(node.Attribute("x")), NumberOf(node.Attribute("y"))};
+      add(at);
+      add({at.x + NumberOf(node.Attribute("width")), at.y + NumberOf(node.Attribute("height"))});
+    }
+    if (node.name == "path")
+      for (const PathStep& step : PathSteps(node.Attribute("d"))) add(step.to);
+    if (node.name == "text")
+      for (const Xy& c : BoxOfText(node).corners) add(c);
+  }
+  std::vector<TextBox> boxes;
+  for (const auto& [id, box] : bounds) boxes.push_back(RectBox(id, box.first, box.second));
+  return boxes;
+}
+
+// What is drawn along the line: the centre line, the tangents, the marks,
+// the leaders and the labels, each piece as a box.
+inline std::vector<TextBox> LineOf(const Drawing& drawing) {
+  std::vector<TextBox> pieces;
+  const std::vector<Xy> centre = Flattened(drawing.CentreLine());
+  for (size_t i = 1; i < centre.size(); ++i)
+    pieces.push_back(SegmentBox("centre line", centre[i - 1], centre[i], 0.25));
+  if (const Node* tangents = drawing.Id("tangents")) {
+    const std::vector<PathStep> steps = PathSteps(tangents->Attribute("d"));
+    for (size_t i = 1; i < steps.size(); ++i)
+      if (steps[i].command == 'L')
+        pieces.push_back(SegmentBox("tangent", steps[i - 1].to, steps[i].to, 0.065));
+  }
+  for (const Node& node : drawing.nodes) {
+    const std::string cls = node.Class();
+    if (node.name == "line" && !cls.empty())
+      pieces.push_back(SegmentBox(cls, {NumberOf(node.Attribute("x1")), NumberOf(node.Attribute("y1"))},
+                                  {NumberOf(node.Attribute("x2")), NumberOf(node.Attribute("y2"))}, 0.1));
+    if (node.name == "circle") {
+      const Xy c{NumberOf(node.Attribute("cx")), NumberOf(node.Attribute("cy"))};
+      const double r = NumberOf(node.Attribute("r"));
+      pieces.push_back(RectBox(cls, {c.x - r, c.y - r}, {c.x + r, c.y + r}));
+    }
+    if (node.name == "text" &&
+        (cls == "main-point-label" || cls == "km-label" || cls == "tick-label" || cls == "jd-label"))
+      pieces.push_back(BoxOfText(node));
+  }
+  return pieces;
+}
+
+// No piece of the line or its labels meets the furniture.
+inline void ExpectClearOfFurniture(const Drawing& drawing) {
+  const std::vector<TextBox> furniture = FurnitureOf(drawing);
+  EXPECT_GE(furniture.size(), 3u) << "the north arrow, the scale bar and the title block at least";
+  for (const TextBox& piece : LineOf(drawing))
+    for (const TextBox& box : furniture)
+      EXPECT_FALSE(BoxesMeet(piece, box)) << piece.text << " at " << piece.corners[0].x << " "
+                                          << piece.corners[0].y << " meets the " << box.text;
 }
 
 // A line of `corners` corners `leg` metres apart eastward, alternately
