@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading the intersection-point file: the keyword table, the blank-line
-// test, the parse of one data line (a point, or a station equation) and the
-// reading of a whole file or of the same bytes held in text.
+// Reading the intersection-point file: the keyword table, the parse of one
+// data line (a point, or a station equation) and the reading of a whole
+// file or of the same bytes held in text (the lines as model/lines.h reads
+// them).
 #ifndef VELMARO_MODEL_READER_H
 #define VELMARO_MODEL_READER_H
 
@@ -14,15 +15,12 @@
 #include <vector>
 
 #include "base/error.h"
+#include "model/lines.h"
 #include "model/records.h"
 #include "model/stationing.h"
 
 // Keyword (upper case) -> PointKind code; built before the program runs.
 extern const std::map<std::string, std::int32_t> keywordTable;
-
-// Removes the comment of the line in place; true when nothing but white
-// space is left.
-bool IsBlankLine(std::string& line);
 
 // What a data line holds: a point, with the station text written on an
 // end point (empty when there is none), or a station equation.
