@@ -63,8 +63,24 @@ constexpr int ProfileSheetScaleTooLarge = 209;
 constexpr int ProfileSheetNoScaleFits = 210;
 constexpr int ProfileSheetTooLarge = 211;  // args: length, height range (m), the sheet
 constexpr int ProfileSheetNotFinite = 212;
+// Faults of a profile file's line as it is read, causes of ProfileFaultyLine.
+constexpr int ProfileBadKeyword = 213;    // the line does not start with BPD
+constexpr int ProfileNoStation = 214;
+constexpr int ProfileNoElevation = 215;
+constexpr int ProfileBadElevation = 216;  // not a number
+constexpr int ProfileBadRadius = 217;     // not a number
+constexpr int ProfileSurplusData = 218;   // an item after R
 // Setting out: side stakes and located points.
 constexpr int BadOffsets = 230;  // args: the offsets as typed
+// The file of surveyed points; args: the file, and for a faulty line its
+// number (the error's path and number hold them too).
+constexpr int SurveyOpenFailed = 231;      // missing, unreadable
+constexpr int SurveyNoPoints = 232;        // nothing but blank and comment lines
+constexpr int SurveyBadCoordinates = 233;  // x or y missing or not a number
+constexpr int SurveyBadHeight = 234;       // h not a number
+constexpr int SurveySurplusData = 235;     // an item after h
+constexpr int SurveyBadFields = 236;       // a comma-separated line not of five fields of one item each
+constexpr int SurveyNoName = 237;          // a comma-separated line whose name is empty
 // Design warnings of the profile, formatted with the grade change's values.
 constexpr int ProfileChangeWithoutCurve = 280;  // args: the change (‰)
 constexpr int ProfileCurveOnFlatChange = 281;   // args: the change (‰)

@@ -132,3 +132,18 @@ std::vector<ProfileWarning> CProfile::Warnings(const std::vector<std::pair<doubl
                    [](const ProfileWarning& a, const ProfileWarning& b) { return a.index < b.index; });
   return warnings;
 }
+
+std::optional<Error> BuildProfile(const std::vector<ProfileLine>& lines, const CStationing& numbering,
+                                  double lineLength, const std::string& path, CProfile& profile) {
+  std::vector<GradePoint> points;
+  points.reserve(lines.size());
+  for (const ProfileLine& line : lines) {
+    GradePoint point{0, line.elevation, line.radius, line.line};
+    if (std::optional<Error> error = numbering.Distance(line.station, point.distance)) {
+      const int cause = error->cause == Message::BadStation ? Message::ProfileBadStation : error->cause;
+      return FaultyLine(cause, point, path);
+    }
+    points.push_back(point);
+  }
+  return CProfile::Build(points, lineLength, path, profile);
+}

@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "base/error.h"
+#include "model/profile_file.h"
+#include "model/stationing.h"
 
 // One grade change point as read, its station already turned into a
 // distance from the line's start.
@@ -69,5 +72,14 @@ class CProfile {
  private:
   std::vector<GradeChange> changes;
 };
+
+// The profile of a profile file's points on a line of the given length:
+// each station turned into its distance through the line's numbering, then
+// built by CProfile::Build. A station that does not parse, lies off the
+// line or comes twice along it is a fault of its line
+// (ProfileFaultyLine with ProfileBadStation, StationOffLine or
+// StationAmbiguous, and path).
+std::optional<Error> BuildProfile(const std::vector<ProfileLine>& lines, const CStationing& numbering,
+                                  double lineLength, const std::string& path, CProfile& profile);
 
 #endif

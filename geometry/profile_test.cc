@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 namespace {
 
 std::vector<GradePoint> Points(std::initializer_list<GradePoint> list) {
@@ -103,6 +105,94 @@ TEST(Profile, WarningsOfRailwayPractice) {
                                                         {Message::ProfileCurveOnSpiral, 3},
                                                         {Message::ProfileNoEvenGrade, 4}};
   EXPECT_EQ(seen, expected);
+}
+
+// The worked crest as a profile file on a line numbered from K0+000.
+TEST(BuildProfile, StationsOfAFileBecomeDistances) {
+  CLineReader lines("// 纵断面\nBPD K4+500 401.18\nbpd 5030 427.680 2000\nBPD K5+600.000 404.88\n", "p.profile");
+  std::vector<ProfileLine> points;
+  ASSERT_FALSE(ReadProfile(lines, points));
+  CProfile profile;
+  ASSERT_FALSE(BuildProfile(points, CStationing(), 10000, "p.profile", profile));
+  ASSERT_EQ(profile.Changes().size(), 3u);
+  EXPECT_EQ(profile.Changes()[1].point.distance, 5030);
+  EXPECT_EQ(profile.Changes()[1].point.line, 3);
+  EXPECT_NEAR(profile.Changes()[1].tangent, 90, 1e-9);
+  EXPECT_NEAR(profile.At(5000).design, 425.280, 1e-9);
+  EXPECT_NEAR(profile.At(5100).design, 424.780, 1e-9);
+}
+
+// A line of 1000 m from DK1+000 with a 长链 DK1+300 = K1+200: DK1+000 to
+// DK1+300 lie at 0 to 300 m, K1+200 to K1+900 at 300 to 1000 m.
+TEST(BuildProfile, StationsInTheLinesNumbering) {
+  StationingRecords records;
+  records.start = Station{"DK", 1000};
+  records.equations.push_back(StationEquation{Station{"DK", 1300}, Station{"K", 1200}, 3});
+  CStationing numbering;
+  ASSERT_FALSE(CStationing::Make(records, 1000, numbering));
+  const struct {
+    const char* middle;
+    double distance;  // of the middle point
+    int cause;        // of its fault, 0 for none
+  } cases[] = {
+      {"DK1+250", 250, 0},
+      {"K1+250", 350, 0},
+      {"k1+500.5", 600.5, 0},
+      {"1700", 800, 0},
+      {"1250", 0, Message::StationAmbiguous},
+      {"K2+000", 0, Message::StationOffLine},
+      {"DK1+350", 0, Message::StationOffLine},
+      {"K1+2OO", 0, Message::ProfileBadStation},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.middle);
+    // As a file would give them: built by hand, since the reader already
+    // refuses a station text that does not parse.
+    const std::vector<ProfileLine> lines = {
+        {"DK1+000", 100, 0, 1}, {c.middle, 101, 0, 2}, {"K1+900", 100, 0, 4}};
+    CProfile profile;
+    const std::optional<Error> error = BuildProfile(lines, numbering, 1000, "p.profile", profile);
+    if (c.cause == 0) {
+      ASSERT_FALSE(error) << Describe(error);
+      EXPECT_EQ(profile.Changes()[0].point.distance, 0);
+      EXPECT_EQ(profile.Changes()[1].point.distance, c.distance);
+      EXPECT_EQ(profile.Changes()[2].point.distance, 1000);
+      continue;
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, Message::ProfileFaultyLine);
+    EXPECT_EQ(error->cause, c.cause);
+    EXPECT_EQ(error->number, 2);
+    EXPECT_EQ(error->path, "p.profile");
+  }
+}
+
+// The profile's own faults come from Build, with the file's lines.
+TEST(BuildProfile, TheProfilesFaultsNameTheFilesLines) {
+  const struct {
+    const char* text;
+    int message, cause;
+    std::int64_t line;
+  } cases[] = {
+      {"BPD K0+000 100\n", Message::ProfileTooFewPoints, 0, 0},
+      {"", Message::ProfileTooFewPoints, 0, 0},
+      {"BPD K0+000 100\n\nBPD K0+500 101\nBPD K0+400 100\n", Message::ProfileFaultyLine,
+       Message::ProfileNotRising, 4},
+      {"BPD K0+000 100 5000\nBPD K1+000 100\n", Message::ProfileFaultyLine, Message::ProfileRadiusAtEnd, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CLineReader lines(c.text, "p.profile");
+    std::vector<ProfileLine> points;
+    ASSERT_FALSE(ReadProfile(lines, points));
+    CProfile profile;
+    const std::optional<Error> error = BuildProfile(points, CStationing(), 1000, "p.profile", profile);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, c.message);
+    EXPECT_EQ(error->cause, c.cause);
+    EXPECT_EQ(error->number, c.line);
+    EXPECT_EQ(error->path, "p.profile");
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -107,6 +108,12 @@ bool ParseNumber(std::string_view item, double& value) {
   if (cursor.ReadNumber(read) != LineCursor::Number::Read || !cursor.AtEnd()) return false;
   value = read;
   return true;
+}
+
+CLineReader::CLineReader(std::string_view text, std::string name) : text(text), name(std::move(name)) {}
+
+CLineReader::CLineReader(const std::filesystem::path& path) : fromFile(true), name(PathText(path)) {
+  opened = file.Open(path);
 }
 
 // The comment is skipped as it streams past, and each run of separators

@@ -62,12 +62,14 @@ class CLineReader {
   static constexpr size_t kLongestLine = 8 * (kLongestItem + kMostCommas);
   static constexpr char kCut = '\x01';
 
-  // The lines of text: a Ctrl-Z that is its very last byte reads as the
-  // end, as in a file.
-  explicit CLineReader(std::string_view text) : text(text) {}
+  // The lines of text, which the errors call name: a Ctrl-Z that is its
+  // very last byte reads as the end, as in a file.
+  CLineReader(std::string_view text, std::string name);
   // The lines of the file at path; Open tells whether it could be opened.
-  explicit CLineReader(const std::filesystem::path& path) : fromFile(true) { opened = file.Open(path); }
+  explicit CLineReader(const std::filesystem::path& path);
   bool Open() const { return opened; }
+  // What the errors call the input: the file's path as PathText gives it.
+  const std::string& Name() const { return name; }
 
   enum class Status { Line, End, Error };
   // Reads the next line into line; Error when the file fails on the way.
@@ -87,6 +89,7 @@ class CLineReader {
   bool fromFile = false, opened = true;
   CInputFile file;
   std::string_view text;
+  std::string name;
   size_t pos = 0;
   std::int64_t number = 0;
 };

@@ -181,7 +181,7 @@ std::optional<Error> ReadPointFile(const std::filesystem::path& path, PointFile&
 }
 
 std::optional<Error> ReadPointText(std::string_view text, PointFile& file) {
-  CLineReader reader(text);
+  CLineReader reader(text, {});
   return ReadLines(reader, Error{}, file);
 }
 
