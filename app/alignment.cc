@@ -170,12 +170,8 @@ std::optional<Error> CAlignment::WriteWorkbook(const std::filesystem::path& path
   if (elements.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
   const CurveTable& curves = Table();
   if (curves.error) return curves.error;
-  // The rows are counted before any is made, so that a table too long for
-  // a sheet is refused at once however small the step or long the line.
-  const double count = StationRowCount(curves, step);
-  std::vector<StationRow> stations;
-  if (count <= static_cast<double>(kWorkbookStationRows)) stations = BuildStationTable(curves, step);
-  const WorkbookInputs inputs{&curves, &stations, count, PathText(loadedFrom.filename()), OutputTimeStamp()};
+  const WorkbookInputs inputs{
+      {CurveTableSheet(curves), StationTableSheet(curves, step)}, PathText(loadedFrom.filename()), OutputTimeStamp()};
   std::string bytes;
   if (std::optional<Error> error = WorkbookBytes(inputs, bytes)) return error;
   return Reason(WriteBytes(path, bytes));

@@ -47,7 +47,7 @@ TEST(MessageTexts, ArgumentsOfTheFurtherOutputs) {
   EXPECT_EQ(ErrorText(window, error), "桩距“abc”无效：桩距应为不小于0.001的数（单位：m）");
   error = Error{Message::DrawingTooLong, 0, 0, {}, {"10000"}};
   EXPECT_EQ(ErrorText(window, error), "线路长于10000 km，不能生成CAD 图");
-  error = Error{Message::WorkbookTooManyRows, 0, 0, {}, {"1048575", "1048574"}};
+  error = Error{Message::WorkbookTooManyRows, 0, 0, {}, {"逐桩坐标表", "1048575", "1048574"}};
   EXPECT_EQ(ErrorText(window, error), "逐桩坐标表有1048575行，一个工作表至多容纳1048574行，不能生成Excel 工作簿");
   error = Error{Message::WorkbookFailed, 0, 0, {}, {"Error creating output xlsx file. Usually a permissions error."}};
   EXPECT_EQ(ErrorText(window, error), "Excel 工作簿不能生成：Error creating output xlsx file. Usually a permissions error.");

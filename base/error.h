@@ -42,7 +42,7 @@ constexpr int DrawingMismatch = 126;    // the elements do not belong to the rec
 constexpr int DrawingNotFinite = 127;   // the line's coordinates are not finite
 constexpr int DrawingTooLong = 128;     // args: the longest line drawn (km)
 constexpr int WorkbookMismatch = 129;   // the elements do not belong to the records, for the workbook
-constexpr int WorkbookTooManyRows = 130;  // args: the station rows, the rows a sheet holds
+constexpr int WorkbookTooManyRows = 130;  // args: the sheet, its rows, the rows a sheet holds
 constexpr int WorkbookNoScratch = 131;  // no folder for the library's scratch file
 constexpr int WorkbookUnreadable = 132; // args: the scratch file
 // Bounds of the work an output takes.

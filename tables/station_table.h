@@ -49,8 +49,8 @@ bool ForEachStation(const CurveTable& table, double step, const StationSink& sin
 // first, as ForEachStation itself does not end on such a line.
 double StationRowCount(const CurveTable& table, double step);
 
-// The same rows gathered in a list, for the workbook (which holds them all
-// anyway), the main points of the plan and the tests.
+// The same rows gathered in a list, for the main points of the plan and
+// the tests.
 std::vector<StationRow> BuildStationTable(const CurveTable& table, double step);
 
 #endif

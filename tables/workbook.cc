@@ -16,6 +16,7 @@
 #include "output/xml_text.h"
 #include "tables/cells.h"
 #include "tables/scratch.h"
+#include "tables/station_table.h"
 #include "tables/zip_member.h"
 
 namespace {
@@ -49,12 +50,6 @@ double Shown(const Cell& cell) {
   return value;
 }
 
-struct Sheet {
-  const char* name;
-  std::vector<std::string> header;
-  std::vector<std::vector<Cell>> rows;
-};
-
 // The first error of the calls that fill a sheet.
 class CFirstError {
  public:
@@ -64,26 +59,14 @@ class CFirstError {
   lxw_error first = LXW_NO_ERROR;
 };
 
-// Fills a sheet; the library's first error.
-lxw_error WriteSheet(lxw_workbook* book, const Formats& f, const Sheet& sheet, const std::string& inputName) {
-  lxw_worksheet* ws = workbook_add_worksheet(book, sheet.name);
-  if (!ws) return LXW_ERROR_MEMORY_MALLOC_FAILED;
-  const auto columns = static_cast<lxw_col_t>(sheet.header.size());
-  std::vector<double> widths(columns, 0);
-  CFirstError error;
+// The cells of one row below the title and header rows, each column's
+// width grown to show its text.
+class CRowWriter {
+ public:
+  CRowWriter(lxw_worksheet* ws, const Formats& f, std::vector<double>& widths) : ws(ws), f(f), widths(widths) {}
 
-  // The title row: the table's name, the file's name beyond it, the unit
-  // at the right-hand end.
-  error = worksheet_write_string(ws, 0, 0, sheet.name, f.title);
-  error = worksheet_write_string(ws, 0, std::min<lxw_col_t>(3, columns - 1), inputName.c_str(), nullptr);
-  error = worksheet_write_string(ws, 0, columns - 1, "单位：m", nullptr);
-
-  for (lxw_col_t c = 0; c < columns; ++c) {
-    error = worksheet_write_string(ws, 1, c, sheet.header[c].c_str(), f.header);
-    widths[c] = ColumnWidth(sheet.header[c]);
-  }
-  lxw_row_t r = 2;
-  for (const std::vector<Cell>& row : sheet.rows) {
+  bool operator()(const std::vector<Cell>& row) {
+    const auto columns = static_cast<lxw_col_t>(widths.size());
     for (lxw_col_t c = 0; c < columns && c < row.size(); ++c) {
       const Cell& cell = row[c];
       if (cell.kind == Cell::Kind::Number) {
@@ -96,7 +79,48 @@ lxw_error WriteSheet(lxw_workbook* book, const Formats& f, const Sheet& sheet, c
       widths[c] = std::max(widths[c], ColumnWidth(CellText(cell)));
     }
     ++r;
+    return error.first == LXW_NO_ERROR;
   }
+
+  CFirstError error;
+
+ private:
+  lxw_worksheet* ws;
+  const Formats& f;
+  std::vector<double>& widths;
+  lxw_row_t r = 2;
+};
+
+// Fills a sheet; the library's first error.
+lxw_error WriteSheet(lxw_workbook* book, const Formats& f, const WorkbookSheet& sheet,
+                     const std::string& inputName) {
+  lxw_worksheet* ws = workbook_add_worksheet(book, sheet.name.c_str());
+  if (!ws) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+  const auto columns = static_cast<lxw_col_t>(sheet.header.size());
+  std::vector<double> widths(columns, 0);
+  CFirstError error;
+
+  // The title row: the table's name, the file's name beyond it, the unit
+  // at the right-hand end, each in a cell of its own also where the table
+  // has fewer than five columns.
+  const lxw_col_t last = std::max<lxw_col_t>(columns, 3) - 1;
+  error = worksheet_write_string(ws, 0, 0, sheet.name.c_str(), f.title);
+  error = worksheet_write_string(ws, 0, std::min<lxw_col_t>(3, last - 1), inputName.c_str(), nullptr);
+  error = worksheet_write_string(ws, 0, last, "单位：m", nullptr);
+
+  for (lxw_col_t c = 0; c < columns; ++c) {
+    error = worksheet_write_string(ws, 1, c, sheet.header[c].c_str(), f.header);
+    widths[c] = ColumnWidth(sheet.header[c]);
+  }
+  CRowWriter rows(ws, f, widths);
+  if (sheet.stream) {
+    sheet.stream([&](const std::vector<Cell>& row) { return rows(row); });
+  } else {
+    for (const std::vector<Cell>& row : sheet.rows) {
+      if (!rows(row)) break;
+    }
+  }
+  error = rows.error.first;
   // A little room beside the text.
   for (lxw_col_t c = 0; c < columns; ++c) error = worksheet_set_column(ws, c, c, widths[c] + 2, nullptr);
 
@@ -106,6 +130,28 @@ lxw_error WriteSheet(lxw_workbook* book, const Formats& f, const Sheet& sheet, c
   worksheet_set_paper(ws, 9);  // A4
   worksheet_fit_to_pages(ws, 1, 0);
   return error.first;
+}
+
+// Why the sheets cannot be written, found before any row is made: a
+// sheet's own error, or more rows than a sheet holds.
+std::optional<Error> SheetsError(const std::vector<WorkbookSheet>& sheets) {
+  static_assert(kWorkbookSheetRows == LXW_ROW_MAX - 2, "a sheet's rows");
+  for (const WorkbookSheet& sheet : sheets) {
+    if (sheet.error) return sheet.error;
+    const double count = SheetRowCount(sheet);
+    if (count > static_cast<double>(kWorkbookSheetRows)) {
+      return Error{Message::WorkbookTooManyRows, 0, 0, {},
+                   {sheet.name, FixedText(count, 0), Format("%lld", {static_cast<long long>(kWorkbookSheetRows)})}};
+    }
+  }
+  return std::nullopt;
+}
+
+// The error of a sheet made from a curve table.
+std::optional<Error> TableError(const CurveTable& table) {
+  if (table.chain.lines.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
+  if (table.error) return Error{Message::WorkbookMismatch, 0, 0, {}, {}};
+  return std::nullopt;
 }
 
 // The document properties' times of a workbook made at second 1 as the
@@ -129,26 +175,35 @@ double ColumnWidth(std::string_view text) {
   return width;
 }
 
+double SheetRowCount(const WorkbookSheet& sheet) {
+  return std::max(static_cast<double>(sheet.rows.size()), sheet.rowCount);
+}
+
+WorkbookSheet CurveTableSheet(const CurveTable& table) {
+  WorkbookSheet sheet{"曲线要素表", CurveTableHeader(), {}, {}, 0, TableError(table)};
+  sheet.rowCount = static_cast<double>(table.rows.size());
+  sheet.stream = [&table](const SheetRowSink& sink) {
+    for (const CurveRow& row : table.rows) {
+      if (!sink(CurveTableCells(row))) return;
+    }
+  };
+  return sheet;
+}
+
+WorkbookSheet StationTableSheet(const CurveTable& table, double step) {
+  WorkbookSheet sheet{"逐桩坐标表", StationTableHeader(), {}, {}, 0, TableError(table)};
+  if (sheet.error) return sheet;
+  // Counted before any row is made, so that a table too long for a sheet
+  // is refused at once however small the step or long the line.
+  sheet.rowCount = StationRowCount(table, step);
+  sheet.stream = [&table, step](const SheetRowSink& sink) {
+    ForEachStation(table, step, [&](const StationRow& row) { return sink(StationTableCells(row)); });
+  };
+  return sheet;
+}
+
 std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& bytes) {
-  if (!inputs.curves || inputs.curves->chain.lines.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
-  if (inputs.curves->error) return Error{Message::WorkbookMismatch, 0, 0, {}, {}};
-
-  // Below the title and header rows a sheet holds this many rows.
-  static_assert(kWorkbookStationRows == LXW_ROW_MAX - 2, "a sheet's rows");
-  constexpr size_t kRows = kWorkbookStationRows;
-  const double count =
-      inputs.stations ? std::max(static_cast<double>(inputs.stations->size()), inputs.stationCount) : 0;
-  if (count > static_cast<double>(kRows)) {
-    return Error{Message::WorkbookTooManyRows, 0, 0, {},
-                 {FixedText(count, 0), Format("%lld", {static_cast<long long>(kRows)})}};
-  }
-
-  Sheet curves{"曲线要素表", CurveTableHeader(), {}};
-  for (const CurveRow& row : inputs.curves->rows) curves.rows.push_back(CurveTableCells(row));
-  Sheet stations{"逐桩坐标表", StationTableHeader(), {}};
-  if (inputs.stations) {
-    for (const StationRow& row : *inputs.stations) stations.rows.push_back(StationTableCells(row));
-  }
+  if (std::optional<Error> error = SheetsError(inputs.sheets)) return error;
 
   const CScratchFolder scratchFolder("workbook.xlsx");
   if (scratchFolder.Path().empty()) return Error{Message::WorkbookNoScratch, 0, 0, {}, {}};
@@ -169,8 +224,10 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
   properties.created = static_cast<time_t>(inputs.timeStamp == 0 ? 1 : inputs.timeStamp);
   workbook_set_properties(book, &properties);
   const Formats formats = MakeFormats(book);
-  lxw_error error = WriteSheet(book, formats, curves, name);
-  if (error == LXW_NO_ERROR) error = WriteSheet(book, formats, stations, name);
+  lxw_error error = LXW_NO_ERROR;
+  for (const WorkbookSheet& sheet : inputs.sheets) {
+    if (error == LXW_NO_ERROR) error = WriteSheet(book, formats, sheet, name);
+  }
   const lxw_error closed = workbook_close(book);
   if (error == LXW_NO_ERROR) error = closed;
   if (error != LXW_NO_ERROR) return Failed(lxw_strerror(error));

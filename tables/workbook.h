@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The two tables in one Excel workbook for people to read and print: the
-// sheets 曲线要素表 and 逐桩坐标表, each with a title row (the table's name,
+// The tables in one Excel workbook for people to read and print: one sheet
+// per table, in the order given, each with a title row (the table's name,
 // the input file's name, 单位：m) above the header row and the rows of its
 // CSV file. Numbers are numbers shown with three decimals, station texts,
 // angles and names are text, empty cells are empty. Each sheet prints in
@@ -10,33 +10,64 @@
 #define VELMARO_TABLES_WORKBOOK_H
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
+#include "tables/cells.h"
 #include "tables/curve_table.h"
-#include "tables/station_table.h"
 
-// The most station rows a sheet holds below its title and header rows.
-constexpr size_t kWorkbookStationRows = 1048576 - 2;
+// The most rows a sheet holds below its title and header rows.
+constexpr size_t kWorkbookSheetRows = 1048576 - 2;
 
-struct WorkbookInputs {
-  const CurveTable* curves = nullptr;
-  // The rows of the station table; stationCount says how many the whole
-  // table has (StationRowCount), so that a table too long for a sheet is
-  // refused without its rows being made.
-  const std::vector<StationRow>* stations = nullptr;
-  double stationCount = 0;
-  std::string inputName;       // shown in both title rows
-  std::int64_t timeStamp = 0;  // the creation time (Unix time, 0 included)
+// Takes the cells of one row of a sheet; false when the workbook takes no
+// more (the library failed), and the rows are to stop there.
+using SheetRowSink = std::function<bool(const std::vector<Cell>&)>;
+
+// One sheet: its name (also the first cell of its title row), the header
+// row, and the rows, either handed in or, for a table too long to hold
+// twice, made one by one as the workbook takes them.
+struct WorkbookSheet {
+  std::string name;
+  std::vector<std::string> header;
+  std::vector<std::vector<Cell>> rows;
+  // When set, makes the rows in place of those held in rows: hands them
+  // to the sink in order and stops when the sink returns false.
+  std::function<void(const SheetRowSink&)> stream;
+  // The number of rows the sheet will have when that is more than rows
+  // holds, counted before any is made, so that a sheet too long for the
+  // workbook is refused without its rows being made.
+  double rowCount = 0;
+  // Why the sheet's rows cannot be made; the workbook is then refused.
+  std::optional<Error> error;
 };
 
-// The bytes of the workbook, or why none was made. The library writes a
-// scratch file in the system's folder for temporary files, which is read
-// back and removed again.
+struct WorkbookInputs {
+  std::vector<WorkbookSheet> sheets;  // in this order
+  std::string inputName;              // shown in every title row
+  std::int64_t timeStamp = 0;         // the creation time (Unix time, 0 included)
+};
+
+// The rows a sheet will have: those handed in or, where more, its count.
+double SheetRowCount(const WorkbookSheet& sheet);
+
+// The bytes of the workbook, or why none was made: the first sheet's own
+// error, a sheet with more rows than kWorkbookSheetRows (each checked
+// before any row is made), or the library's. The library writes a scratch
+// file in the system's folder for temporary files, which is read back and
+// removed again.
 std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& bytes);
+
+// The sheets of the curve element table (曲线要素表) and of the station
+// table (逐桩坐标表) at step, whose rows are made as the workbook takes
+// them; the table is to outlive the sheet. Each carries the error of a
+// table without elements or of elements that do not belong to the
+// records.
+WorkbookSheet CurveTableSheet(const CurveTable& table);
+WorkbookSheet StationTableSheet(const CurveTable& table, double step);
 
 // The width of a column, in the width of the digit 0, that shows a text:
 // a wide (Chinese) character counts two, any other one.

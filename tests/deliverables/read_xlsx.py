@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Reads a workbook back with openpyxl and checks it against the CSV files
-of the same run.
+of the same run: the two tables' sheets, or the sheets named, in order.
 
     read_xlsx.py FILE.xlsx FILE.curves.csv FILE.stations.csv INPUT_NAME EPOCH
+    read_xlsx.py --sheets FILE.xlsx INPUT_NAME EPOCH SHEET=FILE.csv...
 """
 import csv
 import datetime
@@ -72,13 +73,14 @@ def check_sheet(ws, rows, input_name):
     check(ws.freeze_panes == "A3", f"{name}: frozen at {ws.freeze_panes}")
 
 
-def main(xlsx, curves, stations, input_name, epoch):
+def main(xlsx, input_name, epoch, sheets):
     book = openpyxl.load_workbook(xlsx)
-    check(book.sheetnames == ["曲线要素表", "逐桩坐标表"], f"sheets {book.sheetnames}")
+    names = [name for name, _ in sheets]
+    check(book.sheetnames == names, f"sheets {book.sheetnames}, not {names}")
     created = datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc).replace(tzinfo=None)
     check(book.properties.created == created, f"created {book.properties.created}, not {created}")
     check(book.properties.title == input_name, f"title {book.properties.title!r}, not {input_name!r}")
-    for ws, path in zip(book.worksheets, (curves, stations)):
+    for ws, (_, path) in zip(book.worksheets, sheets):
         check_sheet(ws, read_csv(path), input_name)
     for failure in failures[:40]:
         print("FAIL:", failure)
@@ -87,5 +89,13 @@ def main(xlsx, curves, stations, input_name, epoch):
     return 1 if failures else 0
 
 
+def arguments(args):
+    if args[0] == "--sheets":
+        xlsx, input_name, epoch, *sheets = args[1:]
+        return xlsx, input_name, epoch, [tuple(sheet.split("=", 1)) for sheet in sheets]
+    xlsx, curves, stations, input_name, epoch = args
+    return xlsx, input_name, epoch, [("曲线要素表", curves), ("逐桩坐标表", stations)]
+
+
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:]))
+    sys.exit(main(*arguments(sys.argv[1:])))
