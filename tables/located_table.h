@@ -38,10 +38,11 @@ struct LocatedColumns {
 // 切线方位角, 线元, with a profile 设计高程 and 高差, then 备注.
 std::vector<std::string> LocatedHeader(bool elevations);
 
-// The cells of one point as read, located at `located`. A point outside the line has no station: its
-// cells from 桩号 on are empty but for 超出线路范围 in 备注; a point with
-// more than one foot shows the first and 多解 in 备注. 高差 (height less
-// design elevation) is empty for a point without a height.
+// The cells of one point as read, located at `located`. A point outside
+// the line has no station: its cells from 桩号 on are empty but for
+// 超出线路范围 in 备注; a point with more than one foot shows the first and
+// 多解 in 备注. 高差 (height less design elevation) is empty for a point
+// without a height.
 std::vector<Cell> LocatedCells(const SurveyedPoint& point, const Located& located, const LocatedColumns& columns);
 
 #endif
