@@ -68,8 +68,8 @@ std::string ClosureWarning(int side, double gap) {
   return text;
 }
 
-// Fills the row of a curve; true when its radius turns against its corner.
-bool FillCurve(CurveRow& row, const IntersectionPoint& record, const AlignmentChain::Curve& entry) {
+// Fills the row of a curve, all but its warnings.
+void FillCurve(CurveRow& row, const IntersectionPoint& record, const AlignmentChain::Curve& entry) {
   const CUnitCurve& curve = *entry.curve;
   const double R = curve.Radius();
   const Vector_2 in = Unit(curve.GetEntrySpiralStartAngle());
@@ -106,22 +106,6 @@ bool FillCurve(CurveRow& row, const IntersectionPoint& record, const AlignmentCh
   }
   row.entryClosure = Closure(curve, Side::Entry);
   row.exitClosure = Closure(curve, Side::Exit);
-
-  // The corner turns as its straights do; the curve as its radius says.
-  // Straights that do not cross make no corner to compare with.
-  const CGAL::Orientation corner = CGAL::orientation(in, out);
-  const double turn = *row.deflection;
-  const bool reversed =
-      row.point && ((corner == CGAL::LEFT_TURN && turn < 0) || (corner == CGAL::RIGHT_TURN && turn > 0));
-  if (reversed)
-    row.warnings.push_back(turn > 0 ? "半径符号与交点转向相反（交点右转，曲线左转），圆心在转角外侧"
-                                    : "半径符号与交点转向相反（交点左转，曲线右转），圆心在转角外侧");
-  if (!row.point) row.warnings.push_back("前后直线平行，无交点");
-  if (row.entryClosure.gap > kClosureTolerance)
-    row.warnings.push_back(ClosureWarning(1, row.entryClosure.gap));
-  if (row.exitClosure.gap > kClosureTolerance)
-    row.warnings.push_back(ClosureWarning(2, row.exitClosure.gap));
-  return reversed;
 }
 
 // Whether p lies on the segment from a to b, within tolerance metres.
@@ -138,13 +122,33 @@ bool OnLeg(const Point_2& p, const Point_2& a, const Point_2& b, double toleranc
 // One second of arc.
 const double kSecond = pi / 180 / 3600;
 
+// Whether the legs to the points before and after an intersection point
+// are known: the curve is then measured against them.
+bool HasLegs(const CurveRow& row, const CurveRow& before, const CurveRow& after) {
+  return row.kind == PointKind::Intersection && row.point && before.point && after.point;
+}
+
+// The way the corner of a curve turns: as its legs do at an intersection
+// point, and as the straights in and out do where the legs are unknown or
+// run straight on. The straights alone would mislead where a curve too
+// large for its legs makes the tangent chain leave the points: they may
+// then turn the other way.
+CGAL::Orientation CornerTurn(const CurveRow& row, const CurveRow& before, const CurveRow& after,
+                             const CUnitCurve& curve) {
+  if (HasLegs(row, before, after)) {
+    const CGAL::Orientation legs = CGAL::orientation(*row.point - *before.point, *after.point - *row.point);
+    if (legs != CGAL::COLLINEAR) return legs;
+  }
+  return CGAL::orientation(Unit(curve.GetEntrySpiralStartAngle()), Unit(curve.GetExitSpiralEndAngle()));
+}
+
 // A curve given by its intersection point follows its corner: it turns as
 // the legs from the points before and after turn at its point, and its
 // tangent points ZH and HZ lie on those legs. Tangents that are too long
 // for their legs make the tangent chain leave the points, and the curve
 // turns by less than its corner.
 void CheckLegs(CurveRow& row, const CurveRow& before, const CurveRow& after, const CUnitCurve& curve) {
-  if (row.kind != PointKind::Intersection || !row.point || !before.point || !after.point) return;
+  if (!HasLegs(row, before, after)) return;
   const Point_2 p = *row.point;
   const Vector_2 in = p - *before.point, out = *after.point - p;
   const double corner = std::atan2(CGAL::determinant(in, out), in * out);
@@ -156,6 +160,27 @@ void CheckLegs(CurveRow& row, const CurveRow& before, const CurveRow& after, con
     text = "曲线转角" + AngleText(std::fabs(*row.deflection)) + "与交点转角" + AngleText(std::fabs(corner)) + "不符";
   if (!onLegs) text += std::string(text.empty() ? "" : "，") + "切点不在交点与前后交点的连线上";
   if (!text.empty()) row.warnings.push_back(text);
+}
+
+// The warnings of a curve's row, in a fixed order: a radius against the
+// turn of its corner (the curve loops round outside it, and is not
+// measured against its legs as well), straights that do not cross, the
+// closure of each spiral, a curve that does not follow its legs.
+void CheckCurve(CurveRow& row, const CurveRow& before, const CurveRow& after, const CUnitCurve& curve) {
+  // Straights that do not cross make no corner to compare with.
+  const CGAL::Orientation corner = CornerTurn(row, before, after, curve);
+  const double turn = *row.deflection;
+  const bool reversed =
+      row.point && ((corner == CGAL::LEFT_TURN && turn < 0) || (corner == CGAL::RIGHT_TURN && turn > 0));
+  if (reversed)
+    row.warnings.push_back(turn > 0 ? "半径符号与交点转向相反（交点右转，曲线左转），圆心在转角外侧"
+                                    : "半径符号与交点转向相反（交点左转，曲线右转），圆心在转角外侧");
+  if (!row.point) row.warnings.push_back("前后直线平行，无交点");
+  if (row.entryClosure.gap > kClosureTolerance)
+    row.warnings.push_back(ClosureWarning(1, row.entryClosure.gap));
+  if (row.exitClosure.gap > kClosureTolerance)
+    row.warnings.push_back(ClosureWarning(2, row.exitClosure.gap));
+  if (!reversed) CheckLegs(row, before, after, curve);
 }
 
 void FillCorner(CurveRow& row, const IntersectionPoint& record, const AlignmentChain& chain, size_t i) {
@@ -190,7 +215,6 @@ CurveTable BuildCurveTable(const std::vector<IntersectionPoint>& loaded, const E
   }
   const size_t n = loaded.size();
   table.rows.resize(n);
-  std::vector<bool> reversed(n, false);
   for (size_t i = 0; i < n; ++i) {
     CurveRow& row = table.rows[i];
     row.kind = loaded[i].kind;
@@ -207,15 +231,14 @@ CurveTable BuildCurveTable(const std::vector<IntersectionPoint>& loaded, const E
     } else {
       row.name = PointName(i);
       if (chain.curves[i].curve)
-        reversed[i] = FillCurve(row, loaded[i], chain.curves[i]);
+        FillCurve(row, loaded[i], chain.curves[i]);
       else
         FillCorner(row, loaded[i], chain, i);
     }
   }
-  // A curve whose radius turns against its corner is warned about as such.
   for (size_t i = 1; i + 1 < n; ++i)
-    if (chain.curves[i].curve && !reversed[i])
-      CheckLegs(table.rows[i], table.rows[i - 1], table.rows[i + 1], *chain.curves[i].curve);
+    if (chain.curves[i].curve)
+      CheckCurve(table.rows[i], table.rows[i - 1], table.rows[i + 1], *chain.curves[i].curve);
   for (size_t i = 0; i + 1 < n; ++i) {
     CurveRow& row = table.rows[i];
     const CurveRow& next = table.rows[i + 1];

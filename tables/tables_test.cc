@@ -243,6 +243,12 @@ TEST(CurveTable, CurveThatDoesNotFollowItsLegs) {
   const Case cases[] = {
       {"radius too large", "QD 0 0\nJD 1000 0 -5000\nZD 2000 800\n",
        {"JD1: 曲线转角10°41′46″与交点转角38°39′35″不符，切点不在交点与前后交点的连线上"}},
+      // A left corner turning 90° between legs of 100 m: the tangent chain
+      // turns right, yet the fault is the size of the curve, not its sense.
+      {"left radius too large for short legs", "QD 0 0\nJD 100 0 -1000\nZD 100 100\n",
+       {"JD1: 曲线转角282°03′04″与交点转角90°00′00″不符，切点不在交点与前后交点的连线上"}},
+      {"right radius too large for short legs", "QD 0 0\nJD 100 0 1000\nZD 100 -100\n",
+       {"JD1: 曲线转角282°03′04″与交点转角90°00′00″不符，切点不在交点与前后交点的连线上"}},
       {"right with spirals", "QD 0 0\nJD 0 1000 600 120 80\nZD 642.788 1766.044\n", {}},
       {"left without spirals", "QD 0 0\nJD 0 1000 -600\nZD -642.788 1766.044\n", {}},
       {"reverse curves", "QD 0 0\nJD 0 1000 300 50 50\nJD 600 1600 -300 50 50\nZD 600 2600\n", {}},
