@@ -118,9 +118,13 @@ bool CAlignment::Output(const std::filesystem::path& path, const std::function<s
   return !error;
 }
 
+std::function<std::string(const Warning&)> CAlignment::WarningTexts() const {
+  return [this](const Warning& warning) { return WarningText(window, warning); };
+}
+
 void CAlignment::ReportWarnings() {
   try {
-    for (const std::string& line : WarningLines(Table())) window.Warn(line);
+    for (const std::string& line : WarningLines(Table(), WarningTexts())) window.Warn(line);
   } catch (const std::bad_alloc&) {
     // The tables that would carry them fail on their own.
   }
@@ -131,7 +135,7 @@ void CAlignment::ReportWarnings() {
 std::optional<Error> CAlignment::WriteCurves(const std::filesystem::path& path) {
   const CurveTable& rows = Table();
   if (rows.error) return rows.error;
-  return Reason(WriteBytes(path, CurvesCsv(rows)));
+  return Reason(WriteBytes(path, CurvesCsv(rows, WarningTexts())));
 }
 
 // The rows go to the file as they are computed, 64 KiB at a time, so that
@@ -170,8 +174,8 @@ std::optional<Error> CAlignment::WriteWorkbook(const std::filesystem::path& path
   if (elements.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
   const CurveTable& curves = Table();
   if (curves.error) return curves.error;
-  const WorkbookInputs inputs{
-      {CurveTableSheet(curves), StationTableSheet(curves, step)}, PathText(loadedFrom.filename()), OutputTimeStamp()};
+  const WorkbookInputs inputs{{CurveTableSheet(curves, WarningTexts()), StationTableSheet(curves, step)},
+                              PathText(loadedFrom.filename()), OutputTimeStamp()};
   std::string bytes;
   if (std::optional<Error> error = WorkbookBytes(inputs, bytes)) return error;
   return Reason(WriteBytes(path, bytes));

@@ -65,6 +65,8 @@ class CAlignment {
  private:
   // The curve element table, worked out once when first wanted.
   const CurveTable& Table();
+  // The design warnings' texts, from the window's texts.
+  std::function<std::string(const Warning&)> WarningTexts() const;
 
   CMainWindow& window;
   std::filesystem::path loadedFrom;

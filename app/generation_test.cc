@@ -53,6 +53,17 @@ TEST(MessageTexts, ArgumentsOfTheFurtherOutputs) {
   EXPECT_EQ(ErrorText(window, error), "Excel 工作簿不能生成：Error creating output xlsx file. Usually a permissions error.");
 }
 
+// A design warning's text is its catalogue text with its args.
+TEST(MessageTexts, DesignWarnings) {
+  RecordingWindow window;
+  EXPECT_EQ(WarningText(window, {Message::SpiralClosure, {"2", "1.441"}}), "缓和曲线2闭合差1.441mm，超过1mm");
+  EXPECT_EQ(WarningText(window, {Message::CurveOffItsLegs, {"10°41′46″", "38°39′35″"}}),
+            "曲线转角10°41′46″与交点转角38°39′35″不符，切点不在交点与前后交点的连线上");
+  EXPECT_EQ(WarningText(window, {Message::RadiusAgainstLeftCorner, {}}),
+            "半径符号与交点转向相反（交点左转，曲线右转），圆心在转角外侧");
+  EXPECT_EQ(WarningText(window, {Message::NoStraightBetween, {"JD7"}}), "与JD7之间无夹直线，相接处无缓和曲线，曲率突变");
+}
+
 TEST(MessageTexts, PlaceholdersInOrder) {
   EXPECT_EQ(Format(CatalogueText(Message::FaultyLine), {CatalogueText(Message::BadKeyword), 3}),
             "不正确的关键字，错误行号：3，程序不能正确生成！");

@@ -72,6 +72,10 @@ std::string ErrorText(const CMainWindow& window, const Error& error) {
   }
 }
 
+std::string WarningText(const CMainWindow& window, const Warning& warning) {
+  return WithArgs(window.LoadText(warning.message), warning.args);
+}
+
 void ShowError(CMainWindow& window, const Error& error, const std::string& caption) {
   window.ShowBox(BoxKind::Error, ErrorText(window, error), caption);
 }

@@ -62,6 +62,9 @@ std::string ErrorText(const CMainWindow& window, const Error& error);
 // shell shows it ($'a\nb.txt'), so that every name stays on one line.
 std::string ShownPath(const std::filesystem::path& path);
 
+// The text of a design warning, from the window's texts.
+std::string WarningText(const CMainWindow& window, const Warning& warning);
+
 // Shows the error in an error box with the given caption.
 void ShowError(CMainWindow& window, const Error& error, const std::string& caption);
 

@@ -81,6 +81,16 @@ constexpr int SurveyBadHeight = 234;       // h not a number
 constexpr int SurveySurplusData = 235;     // an item after h
 constexpr int SurveyBadFields = 236;       // a comma-separated line not of five fields of one item each
 constexpr int SurveyNoName = 237;          // a comma-separated line whose name is empty
+// The design warnings of the curve table (Warning values).
+constexpr int SpiralClosure = 250;       // args: the spiral (1 entry, 2 exit), the gap (mm)
+constexpr int RadiusAgainstRightCorner = 251;  // the corner turns right, the curve left
+constexpr int RadiusAgainstLeftCorner = 252;   // the corner turns left, the curve right
+constexpr int ParallelStraights = 253;   // the straights before and after do not cross
+constexpr int CurveTurnsOtherwise = 254;  // args: the curve's deflection, the corner's
+constexpr int TangentPointsOffLegs = 255;
+constexpr int CurveOffItsLegs = 256;     // 254 and 255 at once; args: as 254
+constexpr int CornerTurns = 257;         // a corner without curve; args: its turn
+constexpr int NoStraightBetween = 258;   // args: the next point's name
 // Design warnings of the profile, formatted with the grade change's values.
 constexpr int ProfileChangeWithoutCurve = 280;  // args: the change (‰)
 constexpr int ProfileCurveOnFlatChange = 281;   // args: the change (‰)
@@ -126,5 +136,16 @@ struct Error {
   std::string path;         // the file it concerns, as PathText gives it
   std::vector<std::string> args;  // the texts its message is formatted with
 };
+
+// A design warning, which stops nothing: the catalogue text that tells it
+// and the texts it is formatted with, in order, each as one %s.
+struct Warning {
+  int message = 0;
+  std::vector<std::string> args;
+};
+
+inline bool operator==(const Warning& a, const Warning& b) {
+  return a.message == b.message && a.args == b.args;
+}
 
 #endif

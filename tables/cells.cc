@@ -15,11 +15,11 @@ Cell Turn(const std::optional<double>& deflection) {
   return deflection ? Text(TurnText(*deflection)) : Cell::Blank();
 }
 
-std::string Remarks(const std::vector<std::string>& warnings) {
+std::string Remarks(const std::vector<Warning>& warnings, const TextOfWarning& text) {
   std::string remarks;
-  for (const std::string& warning : warnings) {
+  for (const Warning& warning : warnings) {
     if (!remarks.empty()) remarks += "；";
-    remarks += warning;
+    remarks += text(warning);
   }
   return remarks;
 }
@@ -50,7 +50,7 @@ std::vector<std::string> CurveTableHeader() {
           "HZ", "交点间距", "方位角", "夹直线长", "备注"};
 }
 
-std::vector<Cell> CurveTableCells(const CurveRow& row) {
+std::vector<Cell> CurveTableCells(const CurveRow& row, const TextOfWarning& text) {
   std::vector<Cell> cells;
   cells.reserve(24);
   cells.push_back(Text(row.name));
@@ -71,7 +71,7 @@ std::vector<Cell> CurveTableCells(const CurveRow& row) {
   cells.push_back(Number(row.distanceToNext));
   cells.push_back(row.azimuthOut ? Cell::Of(AzimuthText(*row.azimuthOut)) : Cell::Blank());
   cells.push_back(Number(row.straightLength));
-  cells.push_back(Text(Remarks(row.warnings)));
+  cells.push_back(Text(Remarks(row.warnings, text)));
   return cells;
 }
 

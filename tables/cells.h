@@ -32,9 +32,10 @@ std::string CellText(const Cell& cell);
 // 右 to the right, nothing for none.
 std::string TurnText(double deflection);
 
-// The header row and the cells of one row of the curve element table.
+// The header row and the cells of one row of the curve element table,
+// its warnings (备注) in the texts that text gives them, joined by "；".
 std::vector<std::string> CurveTableHeader();
-std::vector<Cell> CurveTableCells(const CurveRow& row);
+std::vector<Cell> CurveTableCells(const CurveRow& row, const TextOfWarning& text);
 
 // The header row and the cells of one row of the station table.
 std::vector<std::string> StationTableHeader();

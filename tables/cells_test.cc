@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/records_fixture.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(Cells, CurveRowsInSurveyOrder) {
   start.distanceToNext = 600.0;
   start.azimuthOut = 0.0;
   start.straightLength = -0.0001;
-  const std::vector<Cell> cells = CurveTableCells(start);
+  const std::vector<Cell> cells = CurveTableCells(start, CatalogueWarningText);
   ASSERT_EQ(cells.size(), CurveTableHeader().size());
   EXPECT_EQ(Kinds(cells), "TNNT----------------NTN-");
   EXPECT_EQ(CellText(cells[1]), "3378763.137");
@@ -40,11 +41,11 @@ TEST(Cells, CurveRowsInSurveyOrder) {
   corner.point = Point_2(0, 500);
   corner.deflection = -0.5;
   corner.radius = 0.0;
-  corner.warnings = {"a", "b"};
-  const std::vector<Cell> turned = CurveTableCells(corner);
+  corner.warnings = {{Message::CornerTurns, {"28°38′52″"}}, {Message::ParallelStraights, {}}};
+  const std::vector<Cell> turned = CurveTableCells(corner, CatalogueWarningText);
   EXPECT_EQ(Kinds(turned), "TNN-TTN----------------T");
   EXPECT_EQ(CellText(turned[5]), "右");
-  EXPECT_EQ(CellText(turned[23]), "a；b");
+  EXPECT_EQ(CellText(turned[23]), "交点未设曲线，线路在此折转28°38′52″；前后直线平行，无交点");
 }
 
 TEST(Cells, StationRows) {

@@ -42,10 +42,10 @@ std::string CsvField(std::string_view text) {
   return quoted;
 }
 
-std::string CurvesCsv(const CurveTable& table) {
+std::string CurvesCsv(const CurveTable& table, const TextOfWarning& text) {
   std::string out(kByteOrderMark);
   AppendCsvRow(out, CurveTableHeader());
-  for (const CurveRow& row : table.rows) AppendCsvRow(out, CurveTableCells(row));
+  for (const CurveRow& row : table.rows) AppendCsvRow(out, CurveTableCells(row, text));
   return out;
 }
 

@@ -17,8 +17,8 @@
 // a comma, a quote or a line break.
 std::string CsvField(std::string_view text);
 
-// The complete bytes of the two files.
-std::string CurvesCsv(const CurveTable& table);
+// The complete bytes of the two files; text gives the warnings their texts.
+std::string CurvesCsv(const CurveTable& table, const TextOfWarning& text);
 std::string StationsCsv(const std::vector<StationRow>& rows);
 
 // The most rows a station file is made with (about 6 GB).

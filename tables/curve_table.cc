@@ -62,10 +62,8 @@ std::string PointName(size_t index) {
   return name;
 }
 
-std::string ClosureWarning(int side, double gap) {
-  std::string text;
-  FormatToBuffer(text, "缓和曲线%d闭合差%.3fmm，超过1mm", {side, gap * 1000});
-  return text;
+Warning ClosureWarning(const char* side, double gap) {
+  return {Message::SpiralClosure, {side, Format("%.3f", {gap * 1000})}};
 }
 
 // Fills the row of a curve, all but its warnings.
@@ -155,11 +153,13 @@ void CheckLegs(CurveRow& row, const CurveRow& before, const CurveRow& after, con
   const bool turns = std::fabs(*row.deflection - corner) > kSecond;
   const bool onLegs = OnLeg(curve.GetEntrySpiralStart(), *before.point, p, kClosureTolerance) &&
                       OnLeg(curve.GetExitSpiralEnd(), p, *after.point, kClosureTolerance);
-  std::string text;
-  if (turns)
-    text = "曲线转角" + AngleText(std::fabs(*row.deflection)) + "与交点转角" + AngleText(std::fabs(corner)) + "不符";
-  if (!onLegs) text += std::string(text.empty() ? "" : "，") + "切点不在交点与前后交点的连线上";
-  if (!text.empty()) row.warnings.push_back(text);
+  const std::vector<std::string> angles = {AngleText(std::fabs(*row.deflection)), AngleText(std::fabs(corner))};
+  if (turns && !onLegs)
+    row.warnings.push_back({Message::CurveOffItsLegs, angles});
+  else if (turns)
+    row.warnings.push_back({Message::CurveTurnsOtherwise, angles});
+  else if (!onLegs)
+    row.warnings.push_back({Message::TangentPointsOffLegs, {}});
 }
 
 // The warnings of a curve's row, in a fixed order: a radius against the
@@ -173,13 +173,10 @@ void CheckCurve(CurveRow& row, const CurveRow& before, const CurveRow& after, co
   const bool reversed =
       row.point && ((corner == CGAL::LEFT_TURN && turn < 0) || (corner == CGAL::RIGHT_TURN && turn > 0));
   if (reversed)
-    row.warnings.push_back(turn > 0 ? "半径符号与交点转向相反（交点右转，曲线左转），圆心在转角外侧"
-                                    : "半径符号与交点转向相反（交点左转，曲线右转），圆心在转角外侧");
-  if (!row.point) row.warnings.push_back("前后直线平行，无交点");
-  if (row.entryClosure.gap > kClosureTolerance)
-    row.warnings.push_back(ClosureWarning(1, row.entryClosure.gap));
-  if (row.exitClosure.gap > kClosureTolerance)
-    row.warnings.push_back(ClosureWarning(2, row.exitClosure.gap));
+    row.warnings.push_back({turn > 0 ? Message::RadiusAgainstRightCorner : Message::RadiusAgainstLeftCorner, {}});
+  if (!row.point) row.warnings.push_back({Message::ParallelStraights, {}});
+  if (row.entryClosure.gap > kClosureTolerance) row.warnings.push_back(ClosureWarning("1", row.entryClosure.gap));
+  if (row.exitClosure.gap > kClosureTolerance) row.warnings.push_back(ClosureWarning("2", row.exitClosure.gap));
   if (!reversed) CheckLegs(row, before, after, curve);
 }
 
@@ -201,7 +198,7 @@ void FillCorner(CurveRow& row, const IntersectionPoint& record, const AlignmentC
   row.external = row.difference = 0.0;
   // A turn that shows as at least one second of arc.
   const std::string turn = AngleText(std::fabs(deflection));
-  if (!turn.empty() && turn != "0°00′00″") row.warnings.push_back("交点未设曲线，线路在此折转" + turn);
+  if (!turn.empty() && turn != "0°00′00″") row.warnings.push_back({Message::CornerTurns, {turn}});
 }
 
 }  // namespace
@@ -248,11 +245,8 @@ CurveTable BuildCurveTable(const std::vector<IntersectionPoint>& loaded, const E
     // Two curves without a straight between them: the curvature jumps
     // unless both facing sides have a spiral.
     if (row.role == RowRole::Curve && next.role == RowRole::Curve && *row.straightLength <= kCoincidence &&
-        !(row.exitSpiral && next.entrySpiral)) {
-      std::string text;
-      FormatToBuffer(text, "与%s之间无夹直线，相接处无缓和曲线，曲率突变", {next.name});
-      row.warnings.push_back(text);
-    }
+        !(row.exitSpiral && next.entrySpiral))
+      row.warnings.push_back({Message::NoStraightBetween, {next.name}});
   }
   return table;
 }
@@ -269,10 +263,10 @@ bool RowsFitChain(const CurveTable& table) {
   return std::all_of(chain.lines.begin(), chain.lines.end(), [](const CUnitLine* line) { return line; });
 }
 
-std::vector<std::string> WarningLines(const CurveTable& table) {
+std::vector<std::string> WarningLines(const CurveTable& table, const TextOfWarning& text) {
   std::vector<std::string> lines;
   for (const CurveRow& row : table.rows)
-    for (const std::string& warning : row.warnings) lines.push_back(row.name + ": " + warning);
+    for (const Warning& warning : row.warnings) lines.push_back(row.name + ": " + text(warning));
   return lines;
 }
 

@@ -9,6 +9,7 @@
 #define VELMARO_TABLES_CURVE_TABLE_H
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -83,7 +84,7 @@ struct CurveRow {
   std::optional<double> distanceToNext, azimuthOut, straightLength;
 
   SpiralClosure entryClosure, exitClosure;
-  std::vector<std::string> warnings;  // Chinese texts, in a fixed order
+  std::vector<Warning> warnings;  // in a fixed order
 };
 
 struct CurveTable {
@@ -106,7 +107,11 @@ CurveTable BuildCurveTable(const std::vector<IntersectionPoint>& loaded,
 // with its main stations for every curve row and for no other.
 bool RowsFitChain(const CurveTable& table);
 
+// The text of a design warning, from the catalogue of the program that
+// shows it.
+using TextOfWarning = std::function<std::string(const Warning&)>;
+
 // Every warning of the table as "JDn: text", in row order.
-std::vector<std::string> WarningLines(const CurveTable& table);
+std::vector<std::string> WarningLines(const CurveTable& table, const TextOfWarning& text);
 
 #endif

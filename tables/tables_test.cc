@@ -41,6 +41,14 @@ std::vector<std::string> Names(const std::vector<StationRow>& rows) {
   return names;
 }
 
+// Every warning of the table with the name of its row, in row order.
+std::vector<std::pair<std::string, Warning>> Told(const CurveTable& table) {
+  std::vector<std::pair<std::string, Warning>> told;
+  for (const CurveRow& row : table.rows)
+    for (const Warning& warning : row.warnings) told.emplace_back(row.name, warning);
+  return told;
+}
+
 Vector_2 Heading(double azimuth) { return Vector_2(std::sin(azimuth), std::cos(azimuth)); }
 
 Vector_2 Rotated(const Vector_2& v, double angle) {
@@ -81,7 +89,7 @@ TEST(CurveTable, WorkedExampleInBothTurnDirections) {
     // the published figures keep their last digit.
     const std::string turn = sense < 0 ? "右" : "左";
     const std::string azimuth = sense < 0 ? "40°00′00″" : "320°00′00″";
-    EXPECT_EQ(CsvLine(CurvesCsv(table), "JD1"),
+    EXPECT_EQ(CsvLine(CurvesCsv(table, CatalogueWarningText), "JD1"),
               "JD1,1000.000,0.000,K1+000.000,40°00′00″," + turn +
                   ",600.000,120.000,80.000,277.862,259.402,318.879,518.879,39.276,18.385,"
                   "K0+722.138,K0+842.138,K0+981.577,K1+161.017,K1+241.017,1000.000," +
@@ -149,10 +157,10 @@ TEST(CurveTable, CornerWithoutCurve) {
     EXPECT_NEAR(*row.azimuthOut, std::atan2(300.0, 400.0), 1e-12);
     EXPECT_FALSE(row.mainStations);
     // The deflection, R 0 and zero lengths; no main points.
-    EXPECT_EQ(CsvLine(CurvesCsv(table), "JD1"),
+    EXPECT_EQ(CsvLine(CurvesCsv(table, CatalogueWarningText), "JD1"),
               "JD1,500.000,0.000,K0+500.000,36°52′12″,右,0.000,0.000,0.000,0.000,0.000,0.000,0.000,0.000,"
               "0.000,,,,,,500.000,36°52′12″,500.000,交点未设曲线，线路在此折转36°52′12″");
-    EXPECT_EQ(WarningLines(table), std::vector<std::string>{"JD1: 交点未设曲线，线路在此折转36°52′12″"});
+    EXPECT_EQ(row.warnings, (std::vector<Warning>{{Message::CornerTurns, {"36°52′12″"}}}));
 
     const std::vector<StationRow> rows = BuildStationTable(table, 100);
     EXPECT_EQ(rows.size(), 11u);  // 0 to 1000 every 100, JD and ZD on two of them
@@ -201,8 +209,8 @@ TEST(CurveTable, CurvesMeetingWithoutStraight) {
     if (c.straight == 0) {
       EXPECT_EQ(table.rows[1].mainStations->hz, table.rows[2].mainStations->zh);
     }
-    const std::vector<std::string> jump = {"与JD2之间无夹直线，相接处无缓和曲线，曲率突变"};
-    EXPECT_EQ(table.rows[1].warnings, c.jump ? jump : std::vector<std::string>());
+    const std::vector<Warning> jump = {{Message::NoStraightBetween, {"JD2"}}};
+    EXPECT_EQ(table.rows[1].warnings, c.jump ? jump : std::vector<Warning>());
     EXPECT_TRUE(table.rows[2].warnings.empty());
     EXPECT_NEAR(*table.rows[1].azimuthOut, FirstCurve(built.elements).GetExitSpiralEndAzimuth(), 1e-9);
     EXPECT_EQ(Names(BuildStationTable(table, 1e9)), c.names);
@@ -220,9 +228,8 @@ TEST(CurveTable, RadiusAgainstTheTurnOfItsCorner) {
     const CurveTable table = BuildCurveTable(built.loaded, built.elements);
     const CurveRow& row = table.rows[1];
     EXPECT_NEAR(*row.deflection, -sense * 320 * pi / 180, 1e-12);
-    const std::string warning = sense < 0 ? "半径符号与交点转向相反（交点右转，曲线左转），圆心在转角外侧"
-                                          : "半径符号与交点转向相反（交点左转，曲线右转），圆心在转角外侧";
-    EXPECT_EQ(row.warnings, std::vector<std::string>{warning});
+    const Warning warning{sense < 0 ? Message::RadiusAgainstRightCorner : Message::RadiusAgainstLeftCorner, {}};
+    EXPECT_EQ(row.warnings, std::vector<Warning>{warning});
     // ZH lies beyond the point: T1 counts backward, and the point keeps
     // the station where the straight passes it.
     EXPECT_LT(*row.tangentIn, 0);
@@ -238,27 +245,27 @@ TEST(CurveTable, CurveThatDoesNotFollowItsLegs) {
   struct Case {
     const char* what;
     std::string input;
-    std::vector<std::string> warnings;
+    std::vector<std::pair<std::string, Warning>> warnings;
   };
   const Case cases[] = {
       {"radius too large", "QD 0 0\nJD 1000 0 -5000\nZD 2000 800\n",
-       {"JD1: 曲线转角10°41′46″与交点转角38°39′35″不符，切点不在交点与前后交点的连线上"}},
+       {{"JD1", {Message::CurveOffItsLegs, {"10°41′46″", "38°39′35″"}}}}},
       // A left corner turning 90° between legs of 100 m: the tangent chain
       // turns right, yet the fault is the size of the curve, not its sense.
       {"left radius too large for short legs", "QD 0 0\nJD 100 0 -1000\nZD 100 100\n",
-       {"JD1: 曲线转角282°03′04″与交点转角90°00′00″不符，切点不在交点与前后交点的连线上"}},
+       {{"JD1", {Message::CurveOffItsLegs, {"282°03′04″", "90°00′00″"}}}}},
       {"right radius too large for short legs", "QD 0 0\nJD 100 0 1000\nZD 100 -100\n",
-       {"JD1: 曲线转角282°03′04″与交点转角90°00′00″不符，切点不在交点与前后交点的连线上"}},
+       {{"JD1", {Message::CurveOffItsLegs, {"282°03′04″", "90°00′00″"}}}}},
       {"right with spirals", "QD 0 0\nJD 0 1000 600 120 80\nZD 642.788 1766.044\n", {}},
       {"left without spirals", "QD 0 0\nJD 0 1000 -600\nZD -642.788 1766.044\n", {}},
       {"reverse curves", "QD 0 0\nJD 0 1000 300 50 50\nJD 600 1600 -300 50 50\nZD 600 2600\n", {}},
       {"the small example", ReadBytes(TestData("small.txt")),
-       {"JD3: 交点未设曲线，线路在此折转55°30′18″"}},
+       {{"JD3", {Message::CornerTurns, {"55°30′18″"}}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Built built = Build(c.input);
-    EXPECT_EQ(WarningLines(BuildCurveTable(built.loaded, built.elements)), c.warnings);
+    EXPECT_EQ(Told(BuildCurveTable(built.loaded, built.elements)), c.warnings);
   }
 }
 
@@ -283,15 +290,15 @@ TEST(SpiralClosure, GapBetweenExactClothoidAndArcEnd) {
   // quadrature against the arc end placed with the series p and m.
   struct Case {
     double radius, lengthIn, lengthOut, entryGap, exitGap;
-    std::vector<std::string> warnings;
+    std::vector<Warning> warnings;
   };
   const Case cases[] = {
       {50, 50, 50, 1.44081317644e-3, 1.44081317644e-3,
-       {"缓和曲线1闭合差1.441mm，超过1mm", "缓和曲线2闭合差1.441mm，超过1mm"}},
+       {{Message::SpiralClosure, {"1", "1.441"}}, {Message::SpiralClosure, {"2", "1.441"}}}},
       {30, 40, 40, 3.63130718418e-3, 3.63130718418e-3,
-       {"缓和曲线1闭合差3.631mm，超过1mm", "缓和曲线2闭合差3.631mm，超过1mm"}},
+       {{Message::SpiralClosure, {"1", "3.631"}}, {Message::SpiralClosure, {"2", "3.631"}}}},
       {300, 100, 100, 3.57060992e-5, 3.57060992e-5, {}},
-      {50, 50, 0, 1.44081317644e-3, 0, {"缓和曲线1闭合差1.441mm，超过1mm"}},
+      {50, 50, 0, 1.44081317644e-3, 0, {{Message::SpiralClosure, {"1", "1.441"}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "R " << c.radius << " L " << c.lengthIn << " " << c.lengthOut);
@@ -474,8 +481,8 @@ TEST(CurveTable, CentreRecordWhoseStraightsDoNotCross) {
   ASSERT_EQ(table.rows.size(), 3u);
   const CurveRow& row = table.rows[1];
   EXPECT_NEAR(*row.deflection, -pi, 1e-12);
-  EXPECT_EQ(row.warnings, std::vector<std::string>{"前后直线平行，无交点"});
-  EXPECT_EQ(CsvLine(CurvesCsv(table), "JD1"),
+  EXPECT_EQ(row.warnings, (std::vector<Warning>{{Message::ParallelStraights, {}}}));
+  EXPECT_EQ(CsvLine(CurvesCsv(table, CatalogueWarningText), "JD1"),
             "JD1,,,,180°00′00″,右,100.000,0.000,0.000,,,314.159,314.159,,,K1+000.000,K1+000.000,K1+157.080,"
             "K1+314.159,K1+314.159,,270°00′00″,1000.000,前后直线平行，无交点");
   EXPECT_FALSE(table.rows[0].distanceToNext);
@@ -504,7 +511,7 @@ TEST(Csv, NumbersThatRoundToZeroHaveNoSign) {
 TEST(Csv, GoldenFilesOfASmallAlignment) {
   const Built built = Build(ReadBytes(TestData("small.txt")));
   const CurveTable table = BuildCurveTable(built.loaded, built.elements);
-  const std::string curves = CurvesCsv(table);
+  const std::string curves = CurvesCsv(table, CatalogueWarningText);
   const std::string stations = StationsCsv(BuildStationTable(table, 100));
   if (std::getenv("VELMARO_REGENERATE_TABLES")) {
     ASSERT_TRUE(WriteFile(TestData("small.txt.curves.csv"), curves));

@@ -179,12 +179,12 @@ double SheetRowCount(const WorkbookSheet& sheet) {
   return std::max(static_cast<double>(sheet.rows.size()), sheet.rowCount);
 }
 
-WorkbookSheet CurveTableSheet(const CurveTable& table) {
+WorkbookSheet CurveTableSheet(const CurveTable& table, const TextOfWarning& warningText) {
   WorkbookSheet sheet{"曲线要素表", CurveTableHeader(), {}, {}, 0, TableError(table)};
   sheet.rowCount = static_cast<double>(table.rows.size());
-  sheet.stream = [&table](const SheetRowSink& sink) {
+  sheet.stream = [&table, warningText](const SheetRowSink& sink) {
     for (const CurveRow& row : table.rows) {
-      if (!sink(CurveTableCells(row))) return;
+      if (!sink(CurveTableCells(row, warningText))) return;
     }
   };
   return sheet;

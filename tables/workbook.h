@@ -65,8 +65,8 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
 // table (逐桩坐标表) at step, whose rows are made as the workbook takes
 // them; the table is to outlive the sheet. Each carries the error of a
 // table without elements or of elements that do not belong to the
-// records.
-WorkbookSheet CurveTableSheet(const CurveTable& table);
+// records. warningText gives the curve table's warnings their texts.
+WorkbookSheet CurveTableSheet(const CurveTable& table, const TextOfWarning& warningText);
 WorkbookSheet StationTableSheet(const CurveTable& table, double step);
 
 // The width of a column, in the width of the digit 0, that shows a text:

@@ -39,7 +39,7 @@ TEST(WorkbookBytes, TableErrors) {
     int message;
   } cases[] = {{empty, Message::NoElements}, {mismatched, Message::WorkbookMismatch}};
   for (const Case& c : cases) {
-    for (WorkbookSheet sheet : {CurveTableSheet(c.table), StationTableSheet(c.table, 20)}) {
+    for (WorkbookSheet sheet : {CurveTableSheet(c.table, CatalogueWarningText), StationTableSheet(c.table, 20)}) {
       std::string bytes = "kept";
       WorkbookInputs inputs;
       inputs.sheets.push_back(std::move(sheet));
@@ -56,7 +56,7 @@ TEST(WorkbookBytes, NoFolderForTheScratchFile) {
   CurveTable table;
   table.chain.lines.push_back(nullptr);
   WorkbookInputs inputs;
-  inputs.sheets.push_back(CurveTableSheet(table));
+  inputs.sheets.push_back(CurveTableSheet(table, CatalogueWarningText));
   std::string bytes = "kept";
   const std::optional<Error> error = [&] {
     const EnvironmentOverride temp("TMPDIR", "/nonexistent/velmaro");

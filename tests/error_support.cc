@@ -18,3 +18,37 @@ testing::AssertionResult IsError(const std::optional<Error>& error, int message,
   if (error && error->message == message && error->args == args) return testing::AssertionSuccess();
   return testing::AssertionFailure() << Describe(error) << " instead of " << Describe(Error{message, 0, 0, {}, args});
 }
+
+namespace {
+
+struct CatalogueText {
+  int id;
+  const char* text;
+};
+
+const CatalogueText kCatalogue[] = {
+#define VELMARO_MESSAGE(id, text) {id, text},
+#include "app/messages.inc"
+#undef VELMARO_MESSAGE
+};
+
+}  // namespace
+
+std::string CatalogueWarningText(const Warning& warning) {
+  std::string text;
+  for (const CatalogueText& entry : kCatalogue)
+    if (entry.id == warning.message) text = entry.text;
+  // Each "%s" takes the next arg, in order.
+  size_t at = 0;
+  for (const std::string& arg : warning.args) {
+    at = text.find("%s", at);
+    if (at == std::string::npos) break;
+    text.replace(at, 2, arg);
+    at += arg.size();
+  }
+  return text;
+}
+
+void PrintTo(const Warning& warning, std::ostream* out) {
+  *out << Describe(Error{warning.message, 0, 0, {}, warning.args});
+}

@@ -57,4 +57,11 @@ std::string Describe(const std::optional<Error>& error);
 testing::AssertionResult IsError(const std::optional<Error>& error, int message,
                                  const std::vector<std::string>& args);
 
+// The text of a design warning as the program's catalogue (app/messages.inc)
+// gives it, for the tests of the layers below app, whose files carry the
+// warnings' texts.
+std::string CatalogueWarningText(const Warning& warning);
+// How GoogleTest prints a warning: its number and args.
+void PrintTo(const Warning& warning, std::ostream* out);
+
 #endif

@@ -86,7 +86,8 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 TEST(FuzzChecks, WorkbookFaults) {
   const Built built = Build(ReadBytes(ExamplePath()));
   const CurveTable table = BuildCurveTable(built.loaded, built.elements);
-  const WorkbookInputs inputs{{CurveTableSheet(table), StationTableSheet(table, 20)}, "a.txt", 1700000000};
+  const WorkbookInputs inputs{
+      {CurveTableSheet(table, CatalogueWarningText), StationTableSheet(table, 20)}, "a.txt", 1700000000};
   std::string workbook;
   ASSERT_FALSE(WorkbookBytes(inputs, workbook));
   EXPECT_EQ(CheckWorkbook(workbook), "");
