@@ -13,6 +13,7 @@
 #include "output/format.h"
 #include "output/xml_text.h"
 #include "tables/curve_table.h"
+#include "tables/main_points.h"
 #include "tables/station_table.h"
 
 namespace {
@@ -73,7 +74,7 @@ double Degrees(double radians) {
   return d >= 360 ? 0 : d;
 }
 
-enum Layer { Centre, Tangent, Intersection, MainPoint, Chainage };
+enum Layer { Centre, Tangent, Intersection, MainPointLayer, Chainage };
 
 // The entities section, one layer name at a time.
 class CEntities {
@@ -201,45 +202,14 @@ void DrawIntersections(CEntities& out, const CurveTable& table) {
   }
 }
 
-struct MainPointMark {
-  const char* name;
-  double station;
-  Point_2 point;
-  Vector_2 inside;  // unit direction from the line toward the curve's inside
-};
-
-std::vector<MainPointMark> MainPoints(const CUnitCurve& curve, const MainStations& s) {
-  const double o = curve.Sense();
-  const Point_2 centre = curve.center();
-  auto onArc = [&](const char* name, double station, double angle) {
-    const Point_2 p = centre + curve.Radius() * Unit(angle);
-    return MainPointMark{name, station, p, Unit(angle + pi)};
-  };
-  std::vector<MainPointMark> marks;
-  const bool entry = HasSpiral(curve.Radius(), curve.lengthIn);
-  const bool exit = HasSpiral(curve.Radius(), curve.lengthOut);
-  if (entry) {
-    marks.push_back({"ZH", s.zh, curve.GetEntrySpiralStart(),
-                     Unit(curve.GetEntrySpiralStartAngle() + o * pi / 2)});
-  }
-  marks.push_back(onArc(entry ? "HY" : "ZY", s.hy, curve.angleIn));
-  marks.push_back(onArc("QZ", s.qz, curve.angleIn + curve.GetArcAngle() / 2));
-  marks.push_back(onArc(exit ? "YH" : "YZ", s.yh, curve.angleOut));
-  if (exit) {
-    marks.push_back({"HZ", s.hz, curve.GetExitSpiralEnd(),
-                     Unit(curve.GetExitSpiralEndAngle() + o * pi / 2)});
-  }
-  return marks;
-}
-
-void DrawMainPoints(CEntities& out, const AlignmentChain& chain) {
-  for (const AlignmentChain::Curve& c : chain.curves) {
-    if (!c.curve) continue;
-    for (const MainPointMark& m : MainPoints(*c.curve, c.stations)) {
-      out.Line(MainPoint, m.point + (-0.2 * kLabelHeight) * m.inside, m.point + (1.2 * kLabelHeight) * m.inside);
-      out.TextAcross(MainPoint, m.point + (1.5 * kLabelHeight) * m.inside, m.inside, kLabelHeight,
-                     std::string(m.name) + " " + StationText(m.station));
-    }
+// A tick across the line and the name and station at every main point of
+// a curve, on the curve's inside.
+void DrawMainPoints(CEntities& out, const CurveTable& table) {
+  for (const MainPoint& m : MainPointList(table)) {
+    if (!m.onCurve) continue;
+    out.Line(MainPointLayer, m.point + (-0.2 * kLabelHeight) * m.inside, m.point + (1.2 * kLabelHeight) * m.inside);
+    out.TextAcross(MainPointLayer, m.point + (1.5 * kLabelHeight) * m.inside, m.inside, kLabelHeight,
+                   m.name + " " + StationText(m.station));
   }
 }
 
@@ -429,7 +399,7 @@ bool StreamDrawingDxf(const CurveTable& table, std::int64_t timeStamp, std::size
   DrawCentreLine(out, table.chain.walk);
   if (tangents.size() >= 2) out.Polyline(Tangent, tangents);
   DrawIntersections(out, table);
-  DrawMainPoints(out, table.chain);
+  DrawMainPoints(out, table);
   DrawChainage(out, table);
   w.sectionEnd();
   dxf.writeObjects(w);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "geometry/elements.h"
 #include "output/format.h"
 #include "tables/curve_table.h"
+#include "tables/station_table.h"
 #include "tests/fixtures.h"
 
 namespace {
@@ -251,6 +253,35 @@ TEST(Drawing, MainPointLabelsStandOnTheCurvesInside) {
     // Read from left to right.
     const double angle = texts[i].Real(50);
     EXPECT_TRUE(angle <= 90 || angle >= 270) << texts[i].Get(1) << " at " << angle;
+  }
+}
+
+// Every main point's tick crosses the line at the point the station table
+// gives for its name and station: QZ too, which lies at ZH + L/2 and so
+// off the arc's angular middle when the spirals differ (by 80 m here).
+TEST(Drawing, MainPointTicksCrossTheLineAtTheStationTablesPoints) {
+  for (const char* input : {kFixture, "QD 0 0\nJD 0 1000 500 200 40\nZD 800 1600\n"}) {
+    SCOPED_TRACE(input);
+    const auto built = WithTable(input);
+    const std::vector<Entity> all = Entities(DrawingDxf(built->table, 0).dxf);
+    const std::vector<Entity> texts = OnLayer(all, "TEXT", "主点");
+    const std::vector<Entity> ticks = OnLayer(all, "LINE", "主点");
+    ASSERT_EQ(ticks.size(), texts.size());
+    const std::vector<StationRow> rows = BuildStationTable(built->table, 0);
+    size_t qz = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const std::string label = texts[i].Get(1);
+      const std::string name = label.substr(0, label.find(' ')), station = label.substr(label.find(' ') + 1);
+      const auto row = std::find_if(rows.begin(), rows.end(), [&](const StationRow& r) {
+        return StationText(r.station) == station && ("/" + r.name + "/").find("/" + name + "/") != std::string::npos;
+      });
+      ASSERT_NE(row, rows.end()) << label;
+      // The tick runs from 0.2 label heights outside the line to 1.2 inside.
+      const double x0 = ticks[i].Real(10), y0 = ticks[i].Real(20), x1 = ticks[i].Real(11), y1 = ticks[i].Real(21);
+      EXPECT_LT(Distance(row->point, x0 + (x1 - x0) / 7, y0 + (y1 - y0) / 7), 1e-6) << label;
+      qz += name == "QZ";
+    }
+    EXPECT_GT(qz, 0u);
   }
 }
 

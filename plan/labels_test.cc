@@ -16,7 +16,17 @@ TEST(Plan, MainPointsOnTheInsideOfTheirCurve) {
                                                "YH " + StationText(st.yh),       "HZ " + StationText(st.hz),
                                                "ZD " + StationText(table.chain.length)};
     EXPECT_EQ(drawing.Texts("main-point-label"), expected);
-    EXPECT_EQ(drawing.All("main-point").size(), expected.size());
+    // Each mark stands where the station table puts its point: QZ at
+    // ZH + L/2, 1 mm on paper from the arc's angular middle, as the spirals
+    // differ by 40 m.
+    const std::vector<StationRow> rows = BuildStationTable(table, 0);
+    const std::vector<const Node*> marks = drawing.All("main-point");
+    ASSERT_EQ(marks.size(), expected.size());
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < marks.size(); ++i) {
+      const Xy mark{NumberOf(marks[i]->Attribute("cx")), NumberOf(marks[i]->Attribute("cy"))};
+      EXPECT_LT(Distance(mark, map(rows[i].point)), 0.01) << expected[i];
+    }
     // The curve's labels begin on the side of its centre: the centre seen
     // from each leader's end lies beyond the leader, not behind it.
     const Point_2 centre = [&] {

@@ -7,6 +7,7 @@
 
 #include "geometry/elements.h"
 #include "output/format.h"
+#include "tables/main_points.h"
 #include "tables/station_table.h"
 
 namespace {
@@ -122,10 +123,11 @@ void WriteIntersectionPoints(Svg& svg, Svg& labels, const PlanView& view, Occupi
 std::vector<CrossLabel> WriteMainPoints(Svg& svg, const PlanView& view) {
   std::vector<CrossLabel> labels;
   svg.Group({{"id", "main-points"}, {"fill", "#000"}});
-  for (const StationRow& point : BuildStationTable(view.table, 0)) {
+  for (const MainPoint& point : MergedMainPoints(view.table)) {
     if (point.name == "JD") continue;  // a corner without curve: its name is the intersection point's
     const PlanCurve* curve = view.CurveAt(point.station);
-    CrossLabel label = AcrossAt(view, point, curve ? curve->element->Sense() : 1.0);
+    CrossLabel label = AcrossAt(view, {point.station, point.point, point.azimuth, point.name},
+                                curve ? curve->element->Sense() : 1.0);
     svg.Circle("main-point", label.point, 0.5);
     label.size = kMainPointSize;
     label.leader = 2.5;

@@ -6,68 +6,9 @@
 #include <limits>
 
 #include "geometry/elements.h"
+#include "tables/main_points.h"
 
 namespace {
-
-// A point of the alignment and the azimuth of travel there.
-struct Located {
-  Point_2 point;
-  double azimuth;
-};
-
-Located At(const LinePoint& p) { return {p.point, p.azimuth}; }
-
-struct MainPoint {
-  double station;
-  std::string name;
-  Located at;
-};
-
-// The main points in the order of the chain, those that coincide merged
-// into one at the first of them.
-std::vector<MainPoint> MainPoints(const AlignmentChain& chain, size_t n) {
-  std::vector<MainPoint> points;
-  points.push_back({0.0, "QD", {chain.lines[0]->source(), LineAzimuth(chain, 0)}});
-  for (size_t i = 1; i + 1 < n; ++i) {
-    if (const CUnitCurve* curve = chain.curves[i].curve) {
-      const MainStations& st = chain.curves[i].stations;
-      const double R = curve->Radius();
-      if (HasSpiral(R, curve->lengthIn)) {
-        points.push_back({st.zh, "ZH", {curve->GetEntrySpiralStart(), curve->GetEntrySpiralStartAzimuth()}});
-        points.push_back({st.hy, "HY", {curve->GetEntryPoint(), curve->GetEntryAzimuth()}});
-      } else {
-        points.push_back({st.zh, "ZY", {curve->GetEntryPoint(), curve->GetEntryAzimuth()}});
-      }
-      points.push_back({st.qz, "QZ", At(chain.walk.Evaluate(chain.curves[i].piece, st.qz))});
-      if (HasSpiral(R, curve->lengthOut)) {
-        points.push_back({st.yh, "YH", {curve->GetExitPoint(), curve->GetExitAzimuth()}});
-        points.push_back({st.hz, "HZ", {curve->GetExitSpiralEnd(), curve->GetExitSpiralEndAzimuth()}});
-      } else {
-        points.push_back({st.hz, "YZ", {curve->GetExitPoint(), curve->GetExitAzimuth()}});
-      }
-    } else {
-      points.push_back({chain.lineStart[i], "JD", {chain.lines[i]->source(), LineAzimuth(chain, i)}});
-    }
-  }
-  points.push_back({chain.length, "ZD", {chain.lines.back()->target(), LineAzimuth(chain, n - 2)}});
-
-  std::vector<MainPoint> merged;
-  for (MainPoint& point : points) {
-    if (!merged.empty() && std::fabs(point.station - merged.back().station) <= kCoincidence)
-      merged.back().name += "/" + point.name;
-    else
-      merged.push_back(std::move(point));
-  }
-  return merged;
-}
-
-// The main points in order of station.
-std::vector<MainPoint> SortedMainPoints(const CurveTable& table) {
-  std::vector<MainPoint> mains = MainPoints(table.chain, table.rows.size());
-  std::stable_sort(mains.begin(), mains.end(),
-                   [](const MainPoint& a, const MainPoint& b) { return a.station < b.station; });
-  return mains;
-}
 
 // Whether the regular station s stands within kCoincidence of station t,
 // so that the main point at t stands for it: the same arithmetic as the
@@ -93,7 +34,7 @@ std::pair<double, double> StoodFor(double t, double step, double last) {
 
 double StationRowCount(const CurveTable& table, double step) {
   if (!RowsFitChain(table)) return 0;
-  const std::vector<MainPoint> mains = SortedMainPoints(table);
+  const std::vector<MainPoint> mains = MergedMainPoints(table);
   const double length = table.chain.length;
   const auto rows = static_cast<double>(mains.size());
   if (!(step > 0 && std::isfinite(step)) || !(length >= 0)) return rows;
@@ -123,15 +64,15 @@ bool ForEachStation(const CurveTable& table, double step, const StationSink& sin
   if (!RowsFitChain(table)) return false;
   const AlignmentChain& chain = table.chain;
   // At an equal station a main point comes before a regular one.
-  const std::vector<MainPoint> mains = SortedMainPoints(table);
+  const std::vector<MainPoint> mains = MergedMainPoints(table);
   size_t next = 0;
   StationRow row;
   const auto emitMainsUpTo = [&](double s) {
     for (; next < mains.size() && !(s < mains[next].station); ++next) {
       const MainPoint& point = mains[next];
       row.station = point.station;
-      row.point = point.at.point;
-      row.azimuth = point.at.azimuth;
+      row.point = point.point;
+      row.azimuth = point.azimuth;
       row.name = point.name;
       if (!sink(row)) return false;
     }
@@ -148,7 +89,7 @@ bool ForEachStation(const CurveTable& table, double step, const StationSink& sin
                                          [](const MainPoint& p, double v) { return p.station < v; });
       if (near != mains.end() && near->station <= s + kCoincidence) continue;
       if (!emitMainsUpTo(s)) return false;
-      const Located at = At(walk.Evaluate(s));
+      const LinePoint at = walk.Evaluate(s);
       row.station = s;
       row.point = at.point;
       row.azimuth = at.azimuth;

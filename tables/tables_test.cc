@@ -10,6 +10,7 @@
 #include "output/format.h"
 #include "tables/csv.h"
 #include "tables/curve_table.h"
+#include "tables/main_points.h"
 #include "tables/station_table.h"
 #include "tests/fixtures.h"
 
@@ -315,6 +316,34 @@ TEST(SpiralClosure, GapBetweenExactClothoidAndArcEnd) {
     EXPECT_LT(std::fabs(row.exitClosure.angleGap), 1e-12);
     EXPECT_EQ(row.warnings, c.warnings);
   }
+}
+
+// The one list of main points, each on its own in the order of the chain:
+// QZ half the curve's length from ZH, every point of the curve crossed
+// toward its centre.
+TEST(MainPoints, OneListInTheOrderOfTheChain) {
+  for (double sense : {-1.0, 1.0}) {
+    SCOPED_TRACE(sense < 0 ? "right turn" : "left turn");
+    const Built built = Build(Worked(sense));
+    const CurveTable table = BuildCurveTable(built.loaded, built.elements);
+    const std::vector<MainPoint> points = MainPointList(table);
+    std::vector<std::string> names;
+    for (const MainPoint& point : points) names.push_back(point.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"QD", "ZH", "HY", "QZ", "YH", "HZ", "ZD"}));
+    const MainStations& st = *table.rows[1].mainStations;
+    EXPECT_EQ(points[3].station, st.qz);
+    EXPECT_NEAR(st.qz, st.zh + *table.rows[1].curveLength / 2, 1e-9);
+    const Point_2 centre = FirstCurve(built.elements).center();
+    for (const MainPoint& point : points) {
+      SCOPED_TRACE(point.name);
+      EXPECT_EQ(point.onCurve, point.record == 1);
+      EXPECT_NEAR(point.inside.squared_length(), 1, 1e-12);
+      if (point.onCurve) {
+        EXPECT_GT((centre - point.point) * point.inside, 0);
+      }
+    }
+  }
+  EXPECT_TRUE(MainPointList(CurveTable{}).empty());
 }
 
 TEST(StationTable, PointsLieOnTheirElements) {

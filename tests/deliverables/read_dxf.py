@@ -110,6 +110,28 @@ def expected_labels(curves_csv, stations_csv):
     return intersections, main, posts, int(length // 100)
 
 
+def check_main_point_ticks(msp, stations_csv):
+    """Every main point's tick crosses the line where the station table puts
+    the point of that name and station (QZ at ZH + L/2)."""
+    header, rows = stations_csv[0], stations_csv[1:]
+    col = {name: header.index(name) for name in ("桩号", "X(N)", "Y(E)", "点名")}
+    places = {}
+    for row in rows:
+        for name in row[col["点名"]].split("/"):
+            if name:
+                places[f"{name} {row[col['桩号']]}"] = (float(row[col["Y(E)"]]), float(row[col["X(N)"]]))
+    ticks = msp.query('LINE[layer=="主点"]')
+    labels = msp.query('TEXT[layer=="主点"]')
+    check(len(ticks) == len(labels), f"主点: {len(ticks)} ticks for {len(labels)} labels")
+    for tick, label in zip(ticks, labels):
+        # The tick runs from 0.2 label heights outside the line to 1.2 inside.
+        s, e = tick.dxf.start, tick.dxf.end
+        on_line = (s.x + (e.x - s.x) / 7, s.y + (e.y - s.y) / 7)
+        place = places.get(label.dxf.text)
+        check(place is not None and near(on_line, place, 1e-3),
+              f"主点: the tick of {label.dxf.text} crosses the line at {on_line}, the station table has {place}")
+
+
 def ogr_counts(path):
     out = subprocess.run(["ogrinfo", "-ro", "-q", path, "-dialect", "SQLITE", "-sql",
                           "SELECT Layer, COUNT(*) AS n FROM entities GROUP BY Layer"],
@@ -165,6 +187,7 @@ def main(dxf_path, xml_path, curves_path, stations_path):
     check(texts["交点"] == intersections, f"交点 labels {texts['交点']}")
     check(texts["主点"] == main, f"主点 labels {texts['主点']} are not {main}")
     check(texts["里程"] == posts, f"里程 labels {texts['里程']}")
+    check_main_point_ticks(msp, read_csv(stations_path))
     check(len(msp.query('LINE[layer=="里程"]')) == ticks, "里程: not one tick every 100 m")
     check(len(msp.query('LWPOLYLINE[layer=="切线"]')) == 1, "切线: not one polygon")
     polygon = msp.query('LWPOLYLINE[layer=="切线"]').first
