@@ -167,9 +167,9 @@ void CheckLegs(CurveRow& row, const CurveRow& before, const CurveRow& after, con
 // measured against its legs as well), straights that do not cross, the
 // closure of each spiral, a curve that does not follow its legs.
 void CheckCurve(CurveRow& row, const CurveRow& before, const CurveRow& after, const CUnitCurve& curve) {
-  // Straights that do not cross make no corner to compare with.
   const CGAL::Orientation corner = CornerTurn(row, before, after, curve);
   const double turn = *row.deflection;
+  // Straights that do not cross (no point) make no corner to compare with.
   const bool reversed =
       row.point && ((corner == CGAL::LEFT_TURN && turn < 0) || (corner == CGAL::RIGHT_TURN && turn > 0));
   if (reversed)
