@@ -43,14 +43,10 @@ bool FitCentre(IntersectionPoint& record, const IntersectionPoint& prev, const I
 }
 
 std::optional<Error> FitCurves(std::vector<IntersectionPoint>& points) {
-  try {
-    if (points.empty()) throw Message::NoPoints;
-    points.front().kind = PointKind::Centre;
-    points.front().radius = 0;
-    if (points.size() == 1) throw Message::SinglePoint;
-  } catch (int n) {
-    return Error{n, 0, 0, {}, {}};
-  }
+  if (points.empty()) return Error{Message::NoPoints, 0, 0, {}, {}};
+  points.front().kind = PointKind::Centre;
+  points.front().radius = 0;
+  if (points.size() == 1) return Error{Message::SinglePoint, 0, 0, {}, {}};
   const size_t n = points.size();
   for (size_t i = 1; i + 1 < n; ++i) {
     if (!FitCentre(points[i], points[i - 1], points[i + 1]))
