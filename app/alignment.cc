@@ -22,17 +22,6 @@
 
 namespace {
 
-// The message of an error that carries no reason: a write of the file
-// layer that tells only that it failed.
-constexpr int kNoReason = 0;
-
-// The writes of the file layer that tell only whether the file is whole
-// fail their output without a reason; those that return an error give it.
-std::optional<Error> Reason(bool written) {
-  return written ? std::nullopt : std::optional<Error>(Error{kNoReason, 0, 0, {}, {}});
-}
-[[maybe_unused]] std::optional<Error> Reason(std::optional<Error> error) { return error; }
-
 // Runs a core operation and shows what went wrong in one error box. When
 // memory runs out, release() gives back what the operation built so far,
 // and the box's text was made before, while there was memory to make it.
@@ -92,11 +81,11 @@ bool CAlignment::BuildElements() {
 }
 
 std::optional<Error> CAlignment::WriteAxes(const std::filesystem::path& path) const {
-  return Reason(::WriteAxes(elements, path));
+  return ::WriteAxes(elements, path);
 }
 
 std::optional<Error> CAlignment::WriteGeopak(const std::filesystem::path& path) const {
-  return Reason(::WriteGeopak(elements, path));
+  return ::WriteGeopak(elements, path);
 }
 
 const CurveTable& CAlignment::Table() {
@@ -104,17 +93,19 @@ const CurveTable& CAlignment::Table() {
   return *table;
 }
 
-bool CAlignment::Output(const std::filesystem::path& path, const std::function<std::optional<Error>()>& write) {
+bool CAlignment::Output(const std::filesystem::path& path,
+                        const std::function<std::optional<Error>()>& write) {
+  const std::string shown = ShownPath(path);
   // Made while there is memory to make it.
   const std::string outOfMemory = ErrorText(window, Error{Message::OutOfMemory, 0, 0, {}, {}});
   std::optional<Error> error;
   try {
     error = write();
   } catch (const std::bad_alloc&) {
-    window.OutputFailed(ShownPath(path), outOfMemory);
+    window.OutputFailed(shown, outOfMemory);
     return false;
   }
-  if (error && error->message != kNoReason) window.OutputFailed(ShownPath(path), ErrorText(window, *error));
+  if (error) window.OutputFailed(shown, ErrorText(window, *error));
   return !error;
 }
 
@@ -135,7 +126,7 @@ void CAlignment::ReportWarnings() {
 std::optional<Error> CAlignment::WriteCurves(const std::filesystem::path& path) {
   const CurveTable& rows = Table();
   if (rows.error) return rows.error;
-  return Reason(WriteBytes(path, CurvesCsv(rows, WarningTexts())));
+  return WriteBytes(path, CurvesCsv(rows, WarningTexts()));
 }
 
 // The rows go to the file as they are computed, 64 KiB at a time, so that
@@ -153,21 +144,20 @@ std::optional<Error> CAlignment::WriteStations(const std::filesystem::path& path
     return Error{Message::StationTableTooLong, 0, 0, {},
                  {StepText(step), FixedText(count, 0), FixedText(kMostStationsCsvRows, 0)}};
   CReplacement file;
-  if (std::optional<Error> error = Reason(file.Begin(path))) return error;
+  if (std::optional<Error> error = file.Begin(path)) return error;
   std::optional<Error> failed;
-  const bool streamed = StreamStationsCsv(rows, step, std::size_t(1) << 16, [&](std::string_view bytes) {
-    failed = Reason(file.Write(bytes.data(), bytes.size()));
+  StreamStationsCsv(rows, step, std::size_t(1) << 16, [&](std::string_view bytes) {
+    failed = file.Write(bytes.data(), bytes.size());
     return !failed;
   });
   if (failed) return failed;
-  if (!streamed) return Error{kNoReason, 0, 0, {}, {}};
-  return Reason(file.Commit());
+  return file.Commit();
 }
 
 std::optional<Error> CAlignment::WriteLandXml(const std::filesystem::path& path) const {
   if (elements.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
   const LandXmlHeader header{PathText(loadedFrom.filename()), OutputTimeStamp(), VELMARO_VERSION};
-  return Reason(WriteText(path, LandXmlText(header, elements)));
+  return WriteText(path, LandXmlText(header, elements));
 }
 
 std::optional<Error> CAlignment::WriteWorkbook(const std::filesystem::path& path, double step) {
@@ -178,7 +168,7 @@ std::optional<Error> CAlignment::WriteWorkbook(const std::filesystem::path& path
                               PathText(loadedFrom.filename()), OutputTimeStamp()};
   std::string bytes;
   if (std::optional<Error> error = WorkbookBytes(inputs, bytes)) return error;
-  return Reason(WriteBytes(path, bytes));
+  return WriteBytes(path, bytes);
 }
 
 // The drawing goes to the file as it is made, with CR LF line ends, so
@@ -188,12 +178,12 @@ std::optional<Error> CAlignment::WriteDrawing(const std::filesystem::path& path)
   const CurveTable& table = Table();
   if (std::optional<Error> error = DrawingError(table)) return error;
   COutputFile file;
-  if (std::optional<Error> error = Reason(file.Open(path))) return error;
+  if (std::optional<Error> error = file.Open(path)) return error;
   StreamDrawingDxf(table, OutputTimeStamp(), std::size_t(1) << 16, [&](std::string_view text) {
     file.Write(text);
     return true;
   });
-  return Reason(file.Close());
+  return file.Close();
 }
 
 std::optional<Error> CAlignment::WritePlan(const std::filesystem::path& path, std::int64_t scale) {
@@ -203,5 +193,5 @@ std::optional<Error> CAlignment::WritePlan(const std::filesystem::path& path, st
   options.scale = scale;
   const PlanResult plan = PlanSvg(options, Table());
   if (plan.error) return plan.error;
-  return Reason(WriteText(path, plan.svg));
+  return WriteText(path, plan.svg);
 }

@@ -52,7 +52,7 @@ class CAlignment {
   // and tells whether it was written. The error it returns, or memory
   // running out in it (Message::OutOfMemory), fails that output alone:
   // the window is told why (the console: "velmaro: FILE: text" on
-  // standard error; the dialog: one error box).
+  // standard error; the dialog: in one error box after the summary).
   bool Output(const std::filesystem::path& path, const std::function<std::optional<Error>()>& write);
 
   // Members are destroyed in reverse order: the table, which points into

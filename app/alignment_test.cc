@@ -24,8 +24,8 @@ TEST(CAlignmentDeliverables, DrawingAndWorkbookAreWrittenWithoutABox) {
   RecordingWindow window;
   CAlignment document(window);
   ASSERT_TRUE(document.Load(dir.Write("a.txt", kInput)) && document.FitCurves() && document.BuildElements());
-  EXPECT_EQ(document.WriteDrawing(dir.path() / "a.txt.dxf"), std::nullopt);
-  EXPECT_EQ(document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20), std::nullopt);
+  EXPECT_TRUE(NoError(document.WriteDrawing(dir.path() / "a.txt.dxf")));
+  EXPECT_TRUE(NoError(document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20)));
   EXPECT_TRUE(window.boxes.empty());
   EXPECT_EQ(ReadBytes(dir.path() / "a.txt.xlsx").substr(0, 2), "PK");
   // Written as text: CR LF line ends.
@@ -80,11 +80,11 @@ TEST(CAlignmentDeliverables, WorkbookScratchFileIsNotWrittenThroughALink) {
     const std::string name = "velmaro-" + std::to_string(getpid()) + "-" + std::to_string(serial) + ".xlsx";
     std::filesystem::create_symlink(victim, temp.path() / name);
   }
-  const bool written = [&] {
+  const std::optional<Error> error = [&] {
     const EnvironmentOverride folder("TMPDIR", temp.path().c_str());
-    return !document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20);
+    return document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20);
   }();
-  EXPECT_TRUE(written);
+  EXPECT_TRUE(NoError(error));
   EXPECT_TRUE(window.boxes.empty());
   EXPECT_EQ(ReadBytes(victim), "keep me");
   int left = 0;

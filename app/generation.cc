@@ -66,6 +66,14 @@ std::vector<std::filesystem::path> WantedOutputs(const GenerationInputs& inputs)
   return paths;
 }
 
+// The inputs that are given.
+std::vector<std::filesystem::path> GivenInputs(const GenerationInputs& inputs) {
+  std::vector<std::filesystem::path> paths;
+  for (const std::filesystem::path& path : inputs.inputs)
+    if (!path.empty()) paths.push_back(path);
+  return paths;
+}
+
 // Reads every input that is given; false once one fails, after its box.
 bool ReadInputs(const GenerationInputs& inputs, CAlignment& document) {
   return document.Load(inputs.Input(InputId::Points), AnyWanted(inputs, &OutputKind::needsTables));
@@ -77,8 +85,11 @@ GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& wind
   GenerationResult result;
   CAlignment document(window);
   if (!ReadInputs(inputs, document) || !document.FitCurves() || !document.BuildElements()) return result;
-  // No output is written through a link to an input or to another output.
-  const CRunFiles files(inputs.Input(InputId::Points), WantedOutputs(inputs));
+  // No output replaces an input of the run (or of its batch), nor is
+  // written through a link to another output.
+  std::optional<CInputFiles> alone;
+  if (!inputs.batch) alone.emplace(GivenInputs(inputs));
+  const CRunFiles files(inputs.batch ? *inputs.batch : *alone, WantedOutputs(inputs), inputs.replaceAppeared);
   result.inputOk = true;
   std::string successList, failureList;
   bool warned = false;

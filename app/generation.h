@@ -13,6 +13,7 @@
 
 #include "app/messages.h"
 #include "app/outputs.h"
+#include "base/files.h"
 
 // The input files of a run. The point file is always given; a further
 // input (none yet) is optional: it is read, with its own reader, errors
@@ -34,6 +35,13 @@ struct GenerationInputs {
   std::array<std::filesystem::path, kInputCount> inputs;
   // Indexed by OutputId, in the order of the table of outputs.
   std::array<OutputRequest, kOutputCount> outputs;
+  // Every input of the batch this run is one of (the console's files),
+  // which no output of this run may replace; none: this run's inputs
+  // alone.
+  const CInputFiles* batch = nullptr;
+  // Whether a new output whose name another program takes while the run
+  // writes it replaces that file (the console's --overwrite), or fails.
+  bool replaceAppeared = false;
   // The settings of the outputs: the step of the station table (and the
   // workbook's) and the plan's scale 1:planScale (0: the largest round
   // scale that fits).

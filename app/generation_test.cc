@@ -124,10 +124,15 @@ TEST(RunGeneration, SummaryLists) {
       size_t at = expected.find(mark);
       if (at != std::string::npos) expected.replace(at, 1, PathText(path));
     }
-    ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].kind, BoxKind::Information);
-    EXPECT_EQ(window.boxes[0].text, expected);
-    EXPECT_EQ(window.boxes[0].caption, title);  // whole, not cut
+    // A failed output first says why.
+    ASSERT_EQ(window.boxes.size(), c.axesFails ? 2u : 1u);
+    if (c.axesFails) {
+      EXPECT_EQ(window.boxes[0].kind, BoxKind::Error);
+      EXPECT_EQ(window.boxes[0].text, "文件夹不存在，不能写入文件");
+    }
+    EXPECT_EQ(window.boxes.back().kind, BoxKind::Information);
+    EXPECT_EQ(window.boxes.back().text, expected);
+    EXPECT_EQ(window.boxes.back().caption, title);  // whole, not cut
     EXPECT_EQ(std::filesystem::exists(axes.path), c.axes && !c.axesFails);
     EXPECT_EQ(std::filesystem::exists(geo.path), c.geo);
   }

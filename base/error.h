@@ -45,6 +45,26 @@ constexpr int WorkbookMismatch = 129;   // the elements do not belong to the rec
 constexpr int WorkbookTooManyRows = 130;  // args: the sheet, its rows, the rows a sheet holds
 constexpr int WorkbookNoScratch = 131;  // no folder for the library's scratch file
 constexpr int WorkbookUnreadable = 132; // args: the scratch file
+// Why an output file could not be written. Those with a system error
+// (errno, GetLastError) of their own stand for it, so that the text is the
+// same on every platform; SystemWriteError carries the system's text.
+constexpr int OutputReadOnly = 133;       // a file without any write permission bit
+constexpr int OutputIsFolder = 134;       // a folder in the output's place
+constexpr int OutputNotRegular = 135;     // a FIFO, a device or a socket in its place
+constexpr int OutputIsInput = 136;        // args: the input it is, or leads to
+constexpr int OutputIsOtherOutput = 137;  // args: the other output of the run it leads to
+constexpr int OutputDiskFull = 138;
+constexpr int OutputTooLarge = 139;       // over the file-size limit
+constexpr int SystemWriteError = 140;     // args: the system's text
+constexpr int OutputNoFolder = 141;       // a folder on the way does not exist
+constexpr int OutputAccessDenied = 142;   // no permission for the file or its folder
+constexpr int StrangersLink = 143;        // args: the link in a shared sticky folder
+constexpr int OutputAppeared = 144;       // a new output's name was taken while it was written
+constexpr int DanglingLink = 145;         // a link in its place leads to nothing
+constexpr int LinkLoop = 146;             // too many links on the way, or a circle of them
+constexpr int ReadOnlyFileSystem = 147;
+constexpr int OutputInUse = 148;          // another program holds it
+constexpr int OutputNameTooLong = 149;
 // Bounds of the work an output takes.
 constexpr int StationTableTooLong = 170;  // args: the step (m), the station rows, the most made
 // The vertical profile. The faulty line of a profile file: args none, the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/files.h"
 
+#include <algorithm>
 #include <chrono>
 
 #ifdef _WIN32
@@ -112,97 +113,188 @@ std::filesystem::path Location(const std::filesystem::path& path) {
   return folder / absolute.filename();
 }
 
+// The file a path resolves to, every link on the way followed.
+std::filesystem::path Place(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path place = std::filesystem::weakly_canonical(path, error);
+  return error ? Location(path) : place;
+}
+
+Error FileError(int message, std::vector<std::string> args = {}) {
+  return Error{message, 0, 0, {}, std::move(args)};
+}
+
 }  // namespace
+
+CInputFiles::CInputFiles(const std::vector<std::filesystem::path>& paths) : paths(paths) {
+  for (size_t i = 0; i < paths.size(); ++i) {
+    places.emplace_back(Place(paths[i]), i);
+    if (const std::optional<FileId> id = IdOf(paths[i])) ids.emplace_back(*id, i);
+  }
+  std::sort(places.begin(), places.end());
+  std::sort(ids.begin(), ids.end());
+}
+
+const std::filesystem::path* CInputFiles::Find(const std::filesystem::path& place, bool sameFile) const {
+  const auto at = std::lower_bound(places.begin(), places.end(), std::make_pair(place, size_t(0)));
+  if (at != places.end() && at->first == place) return &paths[at->second];
+  if (!sameFile) return nullptr;
+  const std::optional<FileId> id = IdOf(place);
+  if (!id) return nullptr;
+  const auto same = std::lower_bound(ids.begin(), ids.end(), std::make_pair(*id, size_t(0)));
+  if (same != ids.end() && same->first == *id) return &paths[same->second];
+  return nullptr;
+}
 
 const CRunFiles* CRunFiles::current = nullptr;
 
-CRunFiles::CRunFiles(const std::filesystem::path& input, const std::vector<std::filesystem::path>& outputs)
-    : previous(current), input(input), outputs(outputs) {
+CRunFiles::CRunFiles(const CInputFiles& inputs, const std::vector<std::filesystem::path>& outputs,
+                     bool replaceAppeared)
+    : previous(current), inputs(inputs), outputs(outputs), replaceAppeared(replaceAppeared) {
   current = this;
 }
 
 CRunFiles::~CRunFiles() { current = previous; }
 
-namespace {
-
-// The places a link leads through, one per link followed, the last the
-// file it ends at. A chain too long or that cannot be read is empty.
-std::vector<std::filesystem::path> LinkChain(const std::filesystem::path& link) {
-  std::vector<std::filesystem::path> chain;
-  std::filesystem::path at = link;
-  std::error_code error;
-  for (int hops = 0; hops < 40; ++hops) {
-    if (!std::filesystem::is_symlink(at, error)) return chain;
-    std::filesystem::path next = std::filesystem::read_symlink(at, error);
-    if (error) break;
-    if (next.is_relative()) next = at.parent_path() / next;
-    at = next;
-    chain.push_back(Location(at));
-  }
-  return {};
-}
-
-}  // namespace
-
-bool CRunFiles::MayReplace(const std::filesystem::path& output, const std::filesystem::path& resolved) const {
+std::optional<Error> CRunFiles::Check(const std::filesystem::path& output, const std::filesystem::path& resolved,
+                                      const std::vector<std::filesystem::path>& passed) const {
   // A name that is not a link is replaced as a name: the file it held,
-  // whatever other names it has, stays as it was. The outputs' names all
-  // differ from each other and from the input's.
-  if (resolved == output) return true;
-  // The input, by whatever path: equivalent compares the files themselves.
-  std::error_code error;
-  const bool input = std::filesystem::equivalent(resolved, this->input, error);
-  if (input || error) return false;
+  // whatever other names it has, stays as it was, unless an input is a
+  // link that leads to it. Through a link, the file itself is compared,
+  // which finds it by whatever path. The Windows build follows no link of
+  // its own (see Begin), but an input may still lead to the file.
+#ifdef _WIN32
+  const bool sameFile = true;
+#else
+  const bool sameFile = !passed.empty();
+#endif
+  if (const std::filesystem::path* input = inputs.Find(resolved, sameFile))
+    return FileError(Message::OutputIsInput, {PathText(*input)});
   // Another output's name anywhere on the way.
-  const std::vector<std::filesystem::path> chain = LinkChain(output);
-  if (chain.empty()) return false;
   const std::filesystem::path own = Location(output);
   for (const auto& other : outputs) {
     const std::filesystem::path place = Location(other);
     if (place == own) continue;
-    for (const auto& hop : chain)
-      if (hop == place) return false;
+    bool onTheWay = resolved == place;
+    for (const auto& link : passed) onTheWay = onTheWay || link == place;
+    if (onTheWay) return FileError(Message::OutputIsOtherOutput, {PathText(other)});
   }
-  return true;
+  return std::nullopt;
 }
 
 CReplacement::~CReplacement() { Discard(); }
 
 #ifndef _WIN32
 
+std::optional<CInputFiles::FileId> CInputFiles::IdOf(const std::filesystem::path& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FileId(status.st_dev, status.st_ino);
+}
+
 namespace {
+
+// The system's reason for an error without a catalogue text of its own.
+std::string SystemText(int code) { return std::strerror(code); }
+
+// The error that a system error code (errno, GetLastError) stands for.
+Error ErrorOf(int code) {
+  switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+      return FileError(Message::OutputDiskFull);
+    case EFBIG:
+      return FileError(Message::OutputTooLarge);
+    case EACCES:
+    case EPERM:
+      return FileError(Message::OutputAccessDenied);
+    case EROFS:
+      return FileError(Message::ReadOnlyFileSystem);
+    case ENOENT:
+    case ENOTDIR:
+      return FileError(Message::OutputNoFolder);
+    case EISDIR:
+      return FileError(Message::OutputIsFolder);
+    case ELOOP:
+      return FileError(Message::LinkLoop);
+    case ENAMETOOLONG:
+      return FileError(Message::OutputNameTooLong);
+    case ETXTBSY:
+    case EBUSY:
+      return FileError(Message::OutputInUse);
+    default:
+      return FileError(Message::SystemWriteError, {SystemText(code)});
+  }
+}
 
 // A link in a folder that anyone may write to and only owners may delete
 // from (a shared temporary folder) is followed only when it belongs to this
 // process's user or to the folder's owner, as the kernel's protected-links
 // rule has it: anyone else could have put it there to lead elsewhere.
-bool MayFollow(const std::filesystem::path& link, const struct stat& linkStatus) {
-  std::filesystem::path folder = link.parent_path();
-  if (folder.empty()) folder = ".";
+bool MayFollow(const std::filesystem::path& folder, const struct stat& linkStatus) {
   struct stat folderStatus;
   if (stat(folder.c_str(), &folderStatus) != 0) return false;
   const bool shared = (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
   return !shared || linkStatus.st_uid == geteuid() || linkStatus.st_uid == folderStatus.st_uid;
 }
 
-// The same for every link on the way from path to the file it ends at.
-bool MayFollowAll(const std::filesystem::path& path) {
-  std::filesystem::path at = path;
-  struct stat status;
-  for (int hops = 0; hops < 40 && lstat(at.c_str(), &status) == 0 && S_ISLNK(status.st_mode); ++hops) {
-    if (!MayFollow(at, status)) return false;
-    std::error_code error;
-    std::filesystem::path next = std::filesystem::read_symlink(at, error);
-    if (error) return false;
-    at = next.is_relative() ? at.parent_path() / next : next;
+// Where path leads, walked one name at a time from the root: every link on
+// the way, a folder's as well as the last name's, is followed under the
+// rule of MayFollow, and the place of each goes to passed. A last name that
+// is not there is where a new file goes.
+std::optional<Error> Resolve(const std::filesystem::path& path, std::filesystem::path& resolved,
+                             std::vector<std::filesystem::path>& passed) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return ErrorOf(error.value());
+  // The names still to walk, the next one last.
+  const std::filesystem::path walked = absolute.relative_path();
+  std::vector<std::filesystem::path> names(walked.begin(), walked.end());
+  std::reverse(names.begin(), names.end());
+  std::filesystem::path at = absolute.root_path();
+  for (int links = 0; !names.empty();) {
+    const std::filesystem::path name = names.back();
+    names.pop_back();
+    if (name.empty() || name == ".") continue;
+    // The folder walked so far has no links: its parent is the real one.
+    if (name == "..") {
+      at = at.parent_path();
+      continue;
+    }
+    const std::filesystem::path next = at / name;
+    struct stat status;
+    if (lstat(next.c_str(), &status) != 0) {
+      if (errno == ENOENT && names.empty()) {
+        at = next;
+        break;
+      }
+      return ErrorOf(errno);
+    }
+    if (S_ISLNK(status.st_mode)) {
+      if (++links > 40) return FileError(Message::LinkLoop);
+      if (!MayFollow(at, status)) return FileError(Message::StrangersLink, {PathText(next)});
+      passed.push_back(next);
+      const std::filesystem::path leads = std::filesystem::read_symlink(next, error);
+      if (error) return ErrorOf(error.value());
+      if (leads.is_absolute()) at = leads.root_path();
+      const std::filesystem::path relative = leads.relative_path();
+      const std::vector<std::filesystem::path> more(relative.begin(), relative.end());
+      names.insert(names.end(), more.rbegin(), more.rend());
+      continue;
+    }
+    if (!names.empty() && !S_ISDIR(status.st_mode)) return ErrorOf(ENOTDIR);
+    at = next;
   }
-  return true;
+  resolved = at;
+  return std::nullopt;
 }
 
 // A file without any write permission bit is read-only for every user,
 // root too (for whom access() grants writing whatever the bits).
-bool Writable(const std::filesystem::path& path, const struct stat& status) {
-  return (status.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
+std::optional<Error> CheckWritable(const std::filesystem::path& path, const struct stat& status) {
+  if ((status.st_mode & 0222) == 0) return FileError(Message::OutputReadOnly);
+  if (access(path.c_str(), W_OK) != 0) return ErrorOf(errno);
+  return std::nullopt;
 }
 
 // A new file without a name in the target's folder, where the file system
@@ -227,8 +319,8 @@ int CreateUnnamed(const std::filesystem::path& target, mode_t mode) {
 #endif
 }
 
-// Gives the unnamed file open as fd the name target; fails when anything
-// is at target by now.
+// Gives the unnamed file open as fd the name target; fails with EEXIST
+// when anything is at target by now.
 bool LinkUnnamed(int fd, const std::filesystem::path& target) {
   char name[32] = "/proc/self/fd/";
   const size_t prefix = std::strlen(name);
@@ -238,94 +330,144 @@ bool LinkUnnamed(int fd, const std::filesystem::path& target) {
 
 }  // namespace
 
-bool CReplacement::Begin(const std::filesystem::path& path) {
+std::optional<Error> CReplacement::Begin(const std::filesystem::path& path) {
   Discard();
-  target = path;
-  struct stat old;
-  if (lstat(path.c_str(), &old) == 0) {
-    // A link is followed: the file it leads to is replaced, the link stays.
-    if (S_ISLNK(old.st_mode)) {
-      if (!MayFollowAll(path)) return false;
-      char resolved[PATH_MAX];
-      if (!realpath(path.c_str(), resolved) || stat(resolved, &old) != 0) return false;
-      target = resolved;
-    }
-    if (!S_ISREG(old.st_mode)) return false;
-    // A rename would replace a file whatever its mode: a file that may not
-    // be written is not replaced either.
-    if (!Writable(target, old)) return false;
-    replacing = true;
-    mode = old.st_mode & 07777;
-    owner = old.st_uid;
-    group = old.st_gid;
-  } else {
-    if (errno != ENOENT) return false;
-    replacing = false;
-  }
-  if (CRunFiles::Current() && !CRunFiles::Current()->MayReplace(path, target)) return false;
-  // A new file is created with the bits every new file gets (the umask
-  // applies); a replacing one stays private until it takes the old mode.
-  const mode_t created = replacing ? 0600 : 0666;
+  // A link is followed: the file it leads to is replaced, the link stays.
+  std::vector<std::filesystem::path> passed;
+  if (std::optional<Error> error = Resolve(path, target, passed)) return error;
+  if (std::optional<Error> error = Inspect()) return error;
+  if (!replacing && !passed.empty() && PathExists(path)) return FileError(Message::DanglingLink);
+  if (CRunFiles::Current())
+    if (std::optional<Error> error = CRunFiles::Current()->Check(path, target, passed)) return error;
   if (!replacing) {
-    fd = CreateUnnamed(target, created);
-    if (fd >= 0) return true;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return false;
+    fd = CreateUnnamed(target, 0666);
+    if (fd >= 0) return std::nullopt;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return ErrorOf(errno);
   }
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path name = TemporaryName(target, attempt);
-    fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, created);
-    if (fd >= 0) {
-      temporary = name;
-      return true;
-    }
-    if (errno != EEXIST) return false;
-  }
-  return false;
+  return CreateNamed();
 }
 
-bool CReplacement::Write(const char* data, size_t size) {
-  if (fd < 0) return false;
+// What is at the target now: nothing, or a regular file that this process
+// may write, whose mode and owner the new file takes.
+std::optional<Error> CReplacement::Inspect() {
+  struct stat old;
+  if (lstat(target.c_str(), &old) != 0) {
+    if (errno != ENOENT) return ErrorOf(errno);
+    replacing = false;
+    return std::nullopt;
+  }
+  if (S_ISDIR(old.st_mode)) return FileError(Message::OutputIsFolder);
+  if (!S_ISREG(old.st_mode)) return FileError(Message::OutputNotRegular);
+  // A rename would replace a file whatever its mode: a file that may not
+  // be written is not replaced either.
+  if (std::optional<Error> error = CheckWritable(target, old)) return error;
+  replacing = true;
+  mode = old.st_mode & 07777;
+  owner = old.st_uid;
+  group = old.st_gid;
+  return std::nullopt;
+}
+
+// A new file is created with the bits every new file gets (the umask
+// applies); a replacing one stays private until it takes the old mode.
+std::optional<Error> CReplacement::CreateNamed() {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path name = TemporaryName(target, attempt);
+    fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+    if (fd >= 0) {
+      temporary = name;
+      return std::nullopt;
+    }
+    if (errno != EEXIST) return ErrorOf(errno);
+  }
+  return ErrorOf(EEXIST);
+}
+
+std::optional<Error> CReplacement::Write(const char* data, size_t size) {
+  if (fd < 0) return ErrorOf(EBADF);
   while (size > 0) {
     const ssize_t written = write(fd, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return ErrorOf(errno);
     }
     data += written;
     size -= static_cast<size_t>(written);
   }
-  return true;
+  return std::nullopt;
 }
 
-bool CReplacement::Commit() {
-  if (fd < 0) return false;
-  if (temporary.empty()) {
-    // An unnamed new file: named first, closed after; a close that fails
-    // takes the name away again.
-    bool ok = LinkUnnamed(fd, target);
-    const bool closed = close(fd) == 0;
-    fd = -1;
-    if (ok && !closed) unlink(target.c_str());
-    return ok && closed;
+std::optional<Error> CReplacement::Commit() {
+  if (fd < 0) return ErrorOf(EBADF);
+  if (!replacing) {
+    // A new file takes a name that is still free, or none: a file another
+    // program made there meanwhile is not replaced unasked.
+    const bool named = temporary.empty() ? LinkUnnamed(fd, target)
+                                         : renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(),
+                                                     RENAME_NOREPLACE) == 0;
+    if (!named && errno == EEXIST) return TakeAppeared();
+    // A file system that cannot refuse a taken name renames as before.
+    if (!named && (temporary.empty() || (errno != EINVAL && errno != ENOSYS))) {
+      const Error error = ErrorOf(errno);
+      Discard();
+      return error;
+    }
+    if (named) {
+      // Named first, closed after; a close that fails takes the name away
+      // again.
+      temporary.clear();
+      const bool closed = close(fd) == 0;
+      const int code = errno;
+      fd = -1;
+      if (closed) return std::nullopt;
+      unlink(target.c_str());
+      return ErrorOf(code);
+    }
   }
-  bool ok = true;
+  return ReplaceTarget();
+}
+
+// The named new file takes the target's place, which it replaces.
+std::optional<Error> CReplacement::ReplaceTarget() {
+  int code = 0;
   if (replacing) {
     // The replaced file keeps its owner where this process may keep it.
     if (fchown(fd, owner, group) != 0) {
       // Not this process's to give away: the file stays its own.
     }
-    ok = fsync(fd) == 0;
-    ok = fchmod(fd, mode) == 0 && ok;
+    if (fsync(fd) != 0) code = errno;
+    if (fchmod(fd, mode) != 0 && code == 0) code = errno;
   }
-  ok = close(fd) == 0 && ok;
+  if (close(fd) != 0 && code == 0) code = errno;
   fd = -1;
-  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) {
+  if (code == 0 && rename(temporary.c_str(), target.c_str()) != 0) code = errno;
+  if (code != 0) {
     Discard();
-    return false;
+    return ErrorOf(code);
   }
   temporary.clear();
-  return true;
+  return std::nullopt;
+}
+
+// Another program made a file at the new target's name while this one was
+// written: it is replaced only where the run says so, and then as any
+// existing target is.
+std::optional<Error> CReplacement::TakeAppeared() {
+  std::optional<Error> error;
+  if (!CRunFiles::Current() || !CRunFiles::Current()->ReplacesAppeared()) error = FileError(Message::OutputAppeared);
+  if (!error) error = Inspect();
+  for (unsigned attempt = 0; !error && temporary.empty(); ++attempt) {
+    const std::filesystem::path name = TemporaryName(target, attempt);
+    if (LinkUnnamed(fd, name))
+      temporary = name;
+    else if (errno != EEXIST || attempt == 99)
+      error = ErrorOf(errno);
+  }
+  if (error) {
+    Discard();
+    return error;
+  }
+  return ReplaceTarget();
 }
 
 void CReplacement::Discard() {
@@ -337,20 +479,92 @@ void CReplacement::Discard() {
 
 #else
 
-bool CReplacement::Begin(const std::filesystem::path& path) {
+std::optional<CInputFiles::FileId> CInputFiles::IdOf(const std::filesystem::path& path) {
+  HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = GetFileInformationByHandle(file, &information) != 0;
+  CloseHandle(file);
+  if (!known) return std::nullopt;
+  return FileId(information.dwVolumeSerialNumber,
+                (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow);
+}
+
+namespace {
+
+std::string SystemText(int code) {
+  wchar_t* text = nullptr;
+  const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  DWORD length = FormatMessageW(flags, nullptr, static_cast<DWORD>(code), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                                reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0)
+    length = FormatMessageW(flags, nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0,
+                            nullptr);
+  std::wstring wide = length > 0 ? std::wstring(text, length) : std::wstring(L"Error ") + std::to_wstring(code);
+  if (text) LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) wide.pop_back();
+  return std::filesystem::path(wide).u8string();
+}
+
+Error ErrorOf(int code) {
+  switch (code) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FileError(Message::OutputDiskFull);
+    case ERROR_FILE_TOO_LARGE:
+      return FileError(Message::OutputTooLarge);
+    case ERROR_ACCESS_DENIED:
+      return FileError(Message::OutputAccessDenied);
+    case ERROR_WRITE_PROTECT:
+      return FileError(Message::ReadOnlyFileSystem);
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_DIRECTORY:
+      return FileError(Message::OutputNoFolder);
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return FileError(Message::LinkLoop);
+    case ERROR_FILENAME_EXCED_RANGE:
+      return FileError(Message::OutputNameTooLong);
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return FileError(Message::OutputInUse);
+    default:
+      return FileError(Message::SystemWriteError, {SystemText(code)});
+  }
+}
+
+Error LastError() { return ErrorOf(static_cast<int>(GetLastError())); }
+
+}  // namespace
+
+// The Windows build does not follow links: a link in an output's place is
+// replaced by the output itself, and the file it led to stays as it was.
+std::optional<Error> CReplacement::Begin(const std::filesystem::path& path) {
   Discard();
   target = path;
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)) != 0)
-      return false;
-    replacing = true;
-  } else {
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return false;
+  if (std::optional<Error> error = Inspect()) return error;
+  if (CRunFiles::Current())
+    if (std::optional<Error> error = CRunFiles::Current()->Check(path, target, {})) return error;
+  return CreateNamed();
+}
+
+std::optional<Error> CReplacement::Inspect() {
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND) return ErrorOf(static_cast<int>(code));
     replacing = false;
+    return std::nullopt;
   }
-  if (CRunFiles::Current() && !CRunFiles::Current()->MayReplace(path, target)) return false;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileError(Message::OutputIsFolder);
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return FileError(Message::OutputNotRegular);
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return FileError(Message::OutputReadOnly);
+  replacing = true;
+  return std::nullopt;
+}
+
+std::optional<Error> CReplacement::CreateNamed() {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::filesystem::path name = TemporaryName(target, attempt);
     HANDLE created = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
@@ -358,42 +572,72 @@ bool CReplacement::Begin(const std::filesystem::path& path) {
     if (created != INVALID_HANDLE_VALUE) {
       handle = created;
       temporary = name;
-      return true;
+      return std::nullopt;
     }
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return LastError();
   }
-  return false;
+  return ErrorOf(ERROR_FILE_EXISTS);
 }
 
-bool CReplacement::Write(const char* data, size_t size) {
-  if (!handle) return false;
+std::optional<Error> CReplacement::Write(const char* data, size_t size) {
+  if (!handle) return ErrorOf(ERROR_INVALID_HANDLE);
   while (size > 0) {
     const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
     DWORD written = 0;
-    if (!WriteFile(static_cast<HANDLE>(handle), data, chunk, &written, nullptr) || written == 0)
-      return false;
+    if (!WriteFile(static_cast<HANDLE>(handle), data, chunk, &written, nullptr)) return LastError();
+    if (written == 0) return ErrorOf(ERROR_WRITE_FAULT);
     data += written;
     size -= written;
   }
-  return true;
+  return std::nullopt;
 }
 
-bool CReplacement::Commit() {
-  if (!handle) return false;
-  bool ok = true;
-  if (replacing) ok = FlushFileBuffers(static_cast<HANDLE>(handle)) != 0;
-  ok = CloseHandle(static_cast<HANDLE>(handle)) != 0 && ok;
+std::optional<Error> CReplacement::Commit() {
+  if (!handle) return ErrorOf(ERROR_INVALID_HANDLE);
+  DWORD code = 0;
+  if (replacing && !FlushFileBuffers(static_cast<HANDLE>(handle))) code = GetLastError();
+  if (!CloseHandle(static_cast<HANDLE>(handle)) && code == 0) code = GetLastError();
   handle = nullptr;
-  // A target locked by another program makes the replace fail, and the new
-  // file is removed again.
-  ok = ok && MoveFileExW(temporary.c_str(), target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) {
+  if (code != 0) {
     Discard();
-    return false;
+    return ErrorOf(static_cast<int>(code));
+  }
+  // A new file takes a name that is still free: a file another program
+  // made there meanwhile is not replaced unasked.
+  if (!replacing && MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    temporary.clear();
+    return std::nullopt;
+  }
+  if (!replacing) {
+    code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return TakeAppeared();
+    Discard();
+    return ErrorOf(static_cast<int>(code));
+  }
+  return ReplaceTarget();
+}
+
+// A target locked by another program makes the replace fail, and the new
+// file is removed again.
+std::optional<Error> CReplacement::ReplaceTarget() {
+  if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const Error error = LastError();
+    Discard();
+    return error;
   }
   temporary.clear();
-  return true;
+  return std::nullopt;
+}
+
+std::optional<Error> CReplacement::TakeAppeared() {
+  std::optional<Error> error;
+  if (!CRunFiles::Current() || !CRunFiles::Current()->ReplacesAppeared()) error = FileError(Message::OutputAppeared);
+  if (!error) error = Inspect();
+  if (error) {
+    Discard();
+    return error;
+  }
+  return ReplaceTarget();
 }
 
 void CReplacement::Discard() {

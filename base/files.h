@@ -7,8 +7,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "base/error.h"
 
 // The path as UTF-8 text, exactly as the user gave it. On Windows a lone
 // UTF-16 surrogate, which a name may hold but no UTF-8 text can, becomes
@@ -51,21 +55,53 @@ class CInputFile {
   bool failed = false;
 };
 
-// The files of one generation run: the input it reads and the outputs it
-// writes. While it lives, a CReplacement refuses a target that is the input
-// file itself, or another output of the run, however it is reached (a link,
-// another spelling of its folder). One run at a time: the program has no
-// threads, and a run lives on the stack of the code that runs it.
+// The inputs of one or more runs (the console's files), each found by the
+// file it resolves to: by its place (its path with every link followed) or
+// by the file itself, whatever its path. Made once for a batch of runs, so
+// that each run's checks do not grow with the batch.
+class CInputFiles {
+ public:
+  explicit CInputFiles(const std::vector<std::filesystem::path>& paths);
+
+  // The input that resolves to place (a path without links), or, with
+  // sameFile, to the very file at place by whatever path; null when none.
+  const std::filesystem::path* Find(const std::filesystem::path& place, bool sameFile) const;
+
+  // Which file a path leads to, on its file system; none when nothing is
+  // there.
+  using FileId = std::pair<unsigned long long, unsigned long long>;
+  static std::optional<FileId> IdOf(const std::filesystem::path& path);
+
+ private:
+  std::vector<std::filesystem::path> paths;
+  std::vector<std::pair<std::filesystem::path, size_t>> places;  // sorted
+  std::vector<std::pair<FileId, size_t>> ids;                    // sorted
+};
+
+// The files of one generation run: the inputs it must not harm (the file
+// it reads and every other input named with it) and the outputs it writes.
+// While it lives, a CReplacement refuses a target that is, or leads to, the
+// file an input resolves to, or that leads to another output of the run,
+// however it is reached (a link, another spelling of its folder). One run at
+// a time: the program has no threads, and a run lives on the stack of the
+// code that runs it.
 class CRunFiles {
  public:
-  CRunFiles(const std::filesystem::path& input, const std::vector<std::filesystem::path>& outputs);
+  // replaceAppeared: whether a new output whose name another program takes
+  // while it is written replaces that file, as an existing output would be
+  // (the console's --overwrite); otherwise it fails with OutputAppeared.
+  CRunFiles(const CInputFiles& inputs, const std::vector<std::filesystem::path>& outputs,
+            bool replaceAppeared = false);
   ~CRunFiles();
   CRunFiles(const CRunFiles&) = delete;
   CRunFiles& operator=(const CRunFiles&) = delete;
 
-  // Whether output may be written by replacing the file at resolved, where
-  // output leads.
-  bool MayReplace(const std::filesystem::path& output, const std::filesystem::path& resolved) const;
+  // Why output may not be written by replacing the file at resolved, where
+  // output leads through the links passed (their places, in order); nothing
+  // when it may.
+  std::optional<Error> Check(const std::filesystem::path& output, const std::filesystem::path& resolved,
+                             const std::vector<std::filesystem::path>& passed) const;
+  bool ReplacesAppeared() const { return replaceAppeared; }
 
   // The run that is going on, or none.
   static const CRunFiles* Current() { return current; }
@@ -73,8 +109,9 @@ class CRunFiles {
  private:
   static const CRunFiles* current;
   const CRunFiles* previous;
-  std::filesystem::path input;
+  const CInputFiles& inputs;
   std::vector<std::filesystem::path> outputs;
+  bool replaceAppeared;
 };
 
 // A file written whole or not at all: the bytes go to a new file beside the
@@ -82,7 +119,7 @@ class CRunFiles {
 // target's name; a new target's file has no name at all where the file
 // system allows), which takes the target's place only once every byte is
 // written. Until then, and whenever a step fails, the target stays as it
-// was, and the new file is removed again.
+// was, and the new file is removed again. Each step that fails says why.
 class CReplacement {
  public:
   CReplacement() = default;
@@ -92,17 +129,15 @@ class CReplacement {
 
   // Checks that the target may be written (a regular file with a write
   // permission bit that this process may write, or nothing yet in a folder
-  // that exists; not a link that another user put into a shared sticky
-  // folder; not the input or another output of the current run) and
-  // creates the new file. False when either fails.
-  bool Begin(const std::filesystem::path& target);
-  // False when the bytes could not all be written.
-  bool Write(const char* data, size_t size);
+  // that exists; no link on the way that another user put into a shared
+  // sticky folder; not an input or another output of the current run) and
+  // creates the new file.
+  std::optional<Error> Begin(const std::filesystem::path& target);
+  std::optional<Error> Write(const char* data, size_t size);
   // Puts the new file in the target's place: an existing target is
   // replaced by a file flushed to the disk first, with the old one's
-  // permission bits; a new one has the bits every new file gets. False
-  // when any step fails.
-  bool Commit();
+  // permission bits; a new one has the bits every new file gets.
+  std::optional<Error> Commit();
 
   // The new file while it is being written; empty before Begin, after
   // Commit, and for a new file without a name.
@@ -110,6 +145,10 @@ class CReplacement {
 
  private:
   void Discard();
+  std::optional<Error> Inspect();
+  std::optional<Error> CreateNamed();
+  std::optional<Error> ReplaceTarget();
+  std::optional<Error> TakeAppeared();
 
   std::filesystem::path target, temporary;
   bool replacing = false;

@@ -27,9 +27,12 @@ std::vector<std::string> TemporaryFiles(const fs::path& dir) {
   return names;
 }
 
-bool Replace(const fs::path& target, const std::string& bytes) {
+// Why the target could not be replaced by bytes; nothing once it is.
+std::optional<Error> Replace(const fs::path& target, const std::string& bytes) {
   CReplacement file;
-  return file.Begin(target) && file.Write(bytes.data(), bytes.size()) && file.Commit();
+  if (std::optional<Error> error = file.Begin(target)) return error;
+  if (std::optional<Error> error = file.Write(bytes.data(), bytes.size())) return error;
+  return file.Commit();
 }
 
 }  // namespace
@@ -38,9 +41,9 @@ TEST(CReplacement, WritesANewFileBesideTheTargetAndPutsItInPlaceAtTheEnd) {
   ScratchDir dir;
   const fs::path target = dir.Write("a.txt.axes", "old");
   CReplacement file;
-  ASSERT_TRUE(file.Begin(target));
+  ASSERT_TRUE(NoError(file.Begin(target)));
   const std::string part = "new text\r\n";
-  ASSERT_TRUE(file.Write(part.data(), part.size()));
+  ASSERT_TRUE(NoError(file.Write(part.data(), part.size())));
   // While it is written the target is untouched, and the new file's name
   // says what it is.
   EXPECT_EQ(ReadBytes(target), "old");
@@ -49,7 +52,7 @@ TEST(CReplacement, WritesANewFileBesideTheTargetAndPutsItInPlaceAtTheEnd) {
   EXPECT_EQ(temporary[0].rfind(".velmaro.tmp-", 0), 0u) << temporary[0];
   EXPECT_EQ(temporary[0].size(), std::string(".velmaro.tmp-").size() + 6);
   EXPECT_EQ(file.TemporaryPath().filename().u8string(), temporary[0]);
-  ASSERT_TRUE(file.Commit());
+  ASSERT_TRUE(NoError(file.Commit()));
   EXPECT_EQ(ReadBytes(target), part);
   EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
 
@@ -58,10 +61,10 @@ TEST(CReplacement, WritesANewFileBesideTheTargetAndPutsItInPlaceAtTheEnd) {
   // Nothing is at its path until it is whole.
   const fs::path fresh = dir.path() / fs::u8path("线路/方案一.txt.geo");
   CReplacement geo;
-  ASSERT_TRUE(geo.Begin(fresh));
-  ASSERT_TRUE(geo.Write("geo", 3));
+  ASSERT_TRUE(NoError(geo.Begin(fresh)));
+  ASSERT_TRUE(NoError(geo.Write("geo", 3)));
   EXPECT_FALSE(PathExists(fresh));
-  ASSERT_TRUE(geo.Commit());
+  ASSERT_TRUE(NoError(geo.Commit()));
   EXPECT_EQ(ReadBytes(fresh), "geo");
   EXPECT_TRUE(TemporaryFiles(fresh.parent_path()).empty());
 }
@@ -71,33 +74,35 @@ TEST(CReplacement, AnUnfinishedFileLeavesTheTargetAsItWas) {
   const fs::path target = dir.Write("b.axes", "old");
   {
     CReplacement file;
-    ASSERT_TRUE(file.Begin(target));
-    ASSERT_TRUE(file.Write("half", 4));
+    ASSERT_TRUE(NoError(file.Begin(target)));
+    ASSERT_TRUE(NoError(file.Write("half", 4)));
   }  // never committed, as when an exception passes
   EXPECT_EQ(ReadBytes(target), "old");
   EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
 }
 
+// Each says why, in a catalogue text of its own, the same on every
+// platform.
 TEST(CReplacement, TargetsThatCannotBeWritten) {
   ScratchDir dir;
   fs::create_directories(dir.path() / "folder.axes");
   CReplacement file;
-  EXPECT_FALSE(file.Begin(dir.path() / "folder.axes"));
-  EXPECT_FALSE(file.Begin(dir.path() / "missing" / "a.axes"));
-  EXPECT_FALSE(file.Commit());
+  EXPECT_TRUE(IsError(file.Begin(dir.path() / "folder.axes"), Message::OutputIsFolder, {}));
+  EXPECT_TRUE(IsError(file.Begin(dir.path() / "missing" / "a.axes"), Message::OutputNoFolder, {}));
+  EXPECT_NE(file.Commit(), std::nullopt);  // nothing was begun
   EXPECT_TRUE(fs::is_empty(dir.path() / "folder.axes"));
 
   // A read-only file is not replaced, and keeps its content.
   const fs::path readOnly = dir.Write("ro.axes", "old");
 #ifdef _WIN32
   ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_FALSE(Replace(readOnly, "new"));
+  EXPECT_TRUE(IsError(Replace(readOnly, "new"), Message::OutputReadOnly, {}));
   EXPECT_EQ(ReadBytes(readOnly), "old");
   SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 #else
   // Without a write bit, also for root, who may write any file.
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_FALSE(Replace(readOnly, "new"));
+  EXPECT_TRUE(IsError(Replace(readOnly, "new"), Message::OutputReadOnly, {}));
   EXPECT_EQ(ReadBytes(readOnly), "old");
 #endif
   EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
@@ -107,9 +112,9 @@ TEST(CReplacement, TargetsThatCannotBeWritten) {
 TEST(CReplacement, TheLongestNameIsWritten) {
   ScratchDir dir;
   const fs::path target = dir.path() / std::string(255, 'n');
-  ASSERT_TRUE(Replace(target, "new"));
+  ASSERT_TRUE(NoError(Replace(target, "new")));
   EXPECT_EQ(ReadBytes(target), "new");
-  ASSERT_TRUE(Replace(target, "again"));
+  ASSERT_TRUE(NoError(Replace(target, "again")));
   EXPECT_EQ(ReadBytes(target), "again");
 }
 
@@ -117,15 +122,15 @@ TEST(CReplacement, TheLongestNameIsWritten) {
 TEST(CReplacement, ANewFileHasTheModeEveryNewFileGets) {
   ScratchDir dir;
   const mode_t mask = umask(027);
-  const bool written = Replace(dir.path() / "n.axes", "new");
+  const std::optional<Error> error = Replace(dir.path() / "n.axes", "new");
   umask(mask);
-  ASSERT_TRUE(written);
+  ASSERT_TRUE(NoError(error));
   struct stat st;
   ASSERT_EQ(stat((dir.path() / "n.axes").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-// Within a run, a link that leads to the input or to another output of the
+// Within a run, a link that leads to an input or to another output of the
 // run is not written through; one that leads elsewhere is.
 TEST(CRunFiles, NoOutputIsWrittenThroughTheInputOrAnotherOutput) {
   ScratchDir dir;
@@ -137,10 +142,11 @@ TEST(CRunFiles, NoOutputIsWrittenThroughTheInputOrAnotherOutput) {
   fs::create_symlink("a.txt.axes", geo);
   fs::create_symlink("other", axes);
   {
-    const CRunFiles run(input, {axes, geo, svg});
-    EXPECT_FALSE(Replace(svg, "svg"));
-    EXPECT_FALSE(Replace(geo, "geo"));
-    EXPECT_TRUE(Replace(axes, "axes"));
+    const CInputFiles inputs({input});
+    const CRunFiles run(inputs, {axes, geo, svg});
+    EXPECT_TRUE(IsError(Replace(svg, "svg"), Message::OutputIsInput, {PathText(input)}));
+    EXPECT_TRUE(IsError(Replace(geo, "geo"), Message::OutputIsOtherOutput, {PathText(axes)}));
+    EXPECT_TRUE(NoError(Replace(axes, "axes")));
   }
   EXPECT_EQ(ReadBytes(input), "input");
   EXPECT_EQ(ReadBytes(dir.path() / "other"), "axes");
@@ -148,34 +154,91 @@ TEST(CRunFiles, NoOutputIsWrittenThroughTheInputOrAnotherOutput) {
   // The same input reached through another spelling of its folder.
   fs::create_directory_symlink(dir.path(), dir.path() / "again");
   {
-    const CRunFiles run(dir.path() / "again" / "a.txt", {svg});
-    EXPECT_FALSE(Replace(svg, "svg"));
+    const fs::path again = dir.path() / "again" / "a.txt";
+    const CInputFiles inputs({again});
+    const CRunFiles run(inputs, {svg});
+    EXPECT_TRUE(IsError(Replace(svg, "svg"), Message::OutputIsInput, {PathText(again)}));
   }
   // Outside a run the links are followed as ever.
-  EXPECT_TRUE(Replace(geo, "geo"));
+  EXPECT_TRUE(NoError(Replace(geo, "geo")));
   EXPECT_EQ(ReadBytes(dir.path() / "other"), "geo");
+}
+
+// An input that leads to an output's plain name, and an output that leads
+// to an input of the batch other than the run's own: neither is replaced.
+TEST(CRunFiles, NoOutputReplacesAnyInputOfTheBatch) {
+  ScratchDir dir;
+  const fs::path held = dir.Write("road.txt.xml", "points");
+  fs::create_symlink("road.txt.xml", dir.path() / "road.txt");
+  const fs::path next = dir.Write("b.txt", "next points");
+  fs::create_symlink("b.txt", dir.path() / "a.txt.xml");
+  const CInputFiles inputs({dir.path() / "road.txt", dir.path() / "a.txt", next});
+  {
+    const CRunFiles run(inputs, {held});
+    EXPECT_TRUE(IsError(Replace(held, "xml"), Message::OutputIsInput, {PathText(dir.path() / "road.txt")}));
+  }
+  {
+    const CRunFiles run(inputs, {dir.path() / "a.txt.xml"});
+    EXPECT_TRUE(IsError(Replace(dir.path() / "a.txt.xml", "xml"), Message::OutputIsInput, {PathText(next)}));
+  }
+  EXPECT_EQ(ReadBytes(held), "points");
+  EXPECT_EQ(ReadBytes(next), "next points");
 }
 
 TEST(CReplacement, KeepsTheModeAndFollowsLinks) {
   ScratchDir dir;
   const fs::path target = dir.Write("m.axes", "old");
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
-  ASSERT_TRUE(Replace(target, "new"));
+  ASSERT_TRUE(NoError(Replace(target, "new")));
   struct stat st;
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 
   // A link stays a link; the file it leads to is replaced.
   fs::create_symlink("m.axes", dir.path() / "link.axes");
-  ASSERT_TRUE(Replace(dir.path() / "link.axes", "through"));
+  ASSERT_TRUE(NoError(Replace(dir.path() / "link.axes", "through")));
   EXPECT_TRUE(fs::is_symlink(dir.path() / "link.axes"));
   EXPECT_EQ(ReadBytes(target), "through");
   // Nothing but a regular file is replaced: a device, a link to nowhere.
-  EXPECT_FALSE(Replace("/dev/null", "x"));
+  EXPECT_TRUE(IsError(Replace("/dev/null", "x"), Message::OutputNotRegular, {}));
   fs::create_symlink("nowhere/x.axes", dir.path() / "dangling.axes");
-  EXPECT_FALSE(Replace(dir.path() / "dangling.axes", "x"));
+  EXPECT_TRUE(IsError(Replace(dir.path() / "dangling.axes", "x"), Message::OutputNoFolder, {}));
+  fs::create_symlink("x.axes", dir.path() / "nothing.axes");
+  EXPECT_TRUE(IsError(Replace(dir.path() / "nothing.axes", "x"), Message::DanglingLink, {}));
+  fs::create_symlink("loop.axes", dir.path() / "loop.axes");
+  EXPECT_TRUE(IsError(Replace(dir.path() / "loop.axes", "x"), Message::LinkLoop, {}));
+  // A link on the way to a folder is followed as well.
+  fs::create_directory(dir.path() / "real");
+  fs::create_directory_symlink("real", dir.path() / "via");
+  ASSERT_TRUE(NoError(Replace(dir.path() / "via" / "new.axes", "via")));
+  EXPECT_EQ(ReadBytes(dir.path() / "real" / "new.axes"), "via");
 }
 #endif
+
+// A new output whose name another program takes while it is written: the
+// other file stays, with a reason, unless the run replaces such files.
+TEST(CReplacement, ANameTakenMeanwhile) {
+  ScratchDir dir;
+  const fs::path target = dir.path() / "new.axes";
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replaced" : "kept");
+    fs::remove(target);
+    const CInputFiles inputs({dir.path() / "new"});
+    const CRunFiles run(inputs, {target}, replace);
+    CReplacement file;
+    ASSERT_TRUE(NoError(file.Begin(target)));
+    ASSERT_TRUE(NoError(file.Write("mine", 4)));
+    WriteFile(target, "theirs");
+    if (replace) {
+      EXPECT_TRUE(NoError(file.Commit()));
+      EXPECT_EQ(ReadBytes(target), "mine");
+    } else {
+      EXPECT_TRUE(IsError(file.Commit(), Message::OutputAppeared, {}));
+      EXPECT_EQ(ReadBytes(target), "theirs");
+    }
+    EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+  }
+}
 
 TEST(PathExists, AnythingAtThePath) {
   ScratchDir dir;

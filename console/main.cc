@@ -85,10 +85,13 @@ std::optional<std::string_view> OptionValue(std::string_view arg, std::string_vi
   return arg.substr(name.size() + 1);
 }
 
-// The run of one input file with the outputs the options ask for.
-GenerationInputs InputsFor(const std::string& file, const Options& options, bool interactive,
-                           CMainWindow& window) {
+// The run of one input file of the batch with the outputs the options ask
+// for.
+GenerationInputs InputsFor(const std::string& file, const Options& options, const CInputFiles& batch,
+                           bool interactive, CMainWindow& window) {
   GenerationInputs inputs = GenerationInputs::Beside(std::filesystem::u8path(file));
+  inputs.batch = &batch;
+  inputs.replaceAppeared = options.overwrite;
   for (const OutputKind& kind : Outputs()) {
     OutputRequest& output = inputs.Output(kind.id);
     output.wanted = options.outputs[static_cast<size_t>(kind.id)] &&
@@ -154,9 +157,14 @@ int Main(const std::vector<std::string>& args) {
   std::signal(SIGXFSZ, SIG_IGN);
   const bool interactive = isatty(STDIN_FILENO) != 0;
 #endif
+  // No output of one file replaces another file named with it, however it
+  // leads there.
+  std::vector<std::filesystem::path> inputPaths;
+  for (const std::string& file : options.files) inputPaths.push_back(std::filesystem::u8path(file));
+  const CInputFiles batch(inputPaths);
   bool inputFailed = false, outputFailed = false;
   for (const std::string& file : options.files) {
-    const GenerationInputs inputs = InputsFor(file, options, interactive, window);
+    const GenerationInputs inputs = InputsFor(file, options, batch, interactive, window);
     window.SetInput(ShownPath(inputs.Input(InputId::Points)));
     GenerationResult result = RunGeneration(inputs, window);
     if (!result.inputOk) inputFailed = true;

@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-bool COutputFile::Open(const std::filesystem::path& path) {
+std::optional<Error> COutputFile::Open(const std::filesystem::path& path) {
   if (!buffer) buffer.reset(new char[kBufferSize + kRowRoom]);
-  open = file.Begin(path);
-  return open;
+  std::optional<Error> error = file.Begin(path);
+  open = !error;
+  return error;
 }
 
 void COutputFile::Put(std::string_view bytes) {
@@ -77,13 +78,15 @@ bool COutputFile::ExpandLineEnds(size_t length) {
 }
 
 void COutputFile::Flush() {
-  if (!failed && !file.Write(buffer.get(), used)) failed = true;
+  if (!failed) failed = file.Write(buffer.get(), used);
   used = 0;
 }
 
-bool COutputFile::Close() {
-  if (!open) return false;
+std::optional<Error> COutputFile::Close() {
+  // A file that never opened has nothing to commit, which Commit says.
+  if (!open) return file.Commit();
   Flush();
   open = false;
-  return !failed && file.Commit();
+  if (failed) return failed;
+  return file.Commit();
 }

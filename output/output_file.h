@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,8 @@ class COutputFile {
   COutputFile(const COutputFile&) = delete;
   COutputFile& operator=(const COutputFile&) = delete;
 
-  // Starts the new file; false when the path cannot be written.
-  bool Open(const std::filesystem::path& path);
+  // Starts the new file; the error says why the path cannot be written.
+  std::optional<Error> Open(const std::filesystem::path& path);
   void Write(std::string_view text);
   // Writes bytes as they stand, their line ends included.
   void WriteBytes(std::string_view bytes);
@@ -28,9 +29,10 @@ class COutputFile {
   void WriteFormatted(std::string_view format, std::initializer_list<FormatArg> args);
   // The same with a format read before.
   void WriteFormatted(const CFormat& format, std::initializer_list<FormatArg> args);
-  // True when every byte was written and the file took the path's place.
-  // Without it (a failure or an exception on the way) the old file stays.
-  bool Close();
+  // Nothing when every byte was written and the file took the path's
+  // place, else the first reason it did not. Without it (a failure or an
+  // exception on the way) the old file stays.
+  std::optional<Error> Close();
 
  private:
   static constexpr size_t kBufferSize = 1 << 16;
@@ -50,7 +52,7 @@ class COutputFile {
   size_t used = 0;
   std::string scratch;
   bool open = false;
-  bool failed = false;
+  std::optional<Error> failed;
 };
 
 #endif

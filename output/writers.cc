@@ -36,13 +36,13 @@ struct AxesTexts {
   }
 };
 
-bool WriteAxesFile(const ElementList& elements, const std::filesystem::path& path,
-                   const CStationing& numbering) {
+std::optional<Error> WriteAxesFile(const ElementList& elements, const std::filesystem::path& path,
+                                   const CStationing& numbering) {
   static const CFormat kRow(
       "%10.4lf %10.3lf %8.3lf %8.3lf %1d%15s %16s %15.5lf %15.5lf%15s %16s %15.5lf %15.5lf%15s\n");
   static const std::string kStraight = FormatDms(0);
   COutputFile file;
-  if (!file.Open(path)) return false;
+  if (std::optional<Error> error = file.Open(path)) return error;
   file.WriteFormatted("%d %d\n", {1, static_cast<long long>(elements.size())});
 
   const CUnitBase& first = *elements.front();
@@ -100,13 +100,13 @@ void EndOf(const Piece& piece, Point_2& end, double& azimuth) {
   }
 }
 
-bool WriteGeopakFile(const ElementList& elements, const std::filesystem::path& path,
-                     const CStationing& numbering) {
+std::optional<Error> WriteGeopakFile(const ElementList& elements, const std::filesystem::path& path,
+                                     const CStationing& numbering) {
   static const CFormat kPoint("HP%23.7lf%17.7lf%17.7lf%17.7lf\n");
   static const CFormat kLine("EL%6d%17.7lf\n"), kArc("EL%6d%17.7lf%17.7lf\n"),
       kSpiral("EL%6d%17.7lf%17.7lf%17.7lf\n");
   COutputFile file;
-  if (!file.Open(path)) return false;
+  if (std::optional<Error> error = file.Open(path)) return error;
   // The stations are the start station's value and the distance from it.
   const double origin = numbering.At(0).value;
   auto point = [&](double station, double azimuth, const Point_2& p) {
@@ -152,48 +152,48 @@ bool WriteGeopakFile(const ElementList& elements, const std::filesystem::path& p
   return file.Close();
 }
 
-}  // namespace
+const Error kNoElements{Message::NoElements, 0, 0, {}, {}};
+const Error kOutOfMemory{Message::OutOfMemory, 0, 0, {}, {}};
 
 // Running out of memory fails this output only: the file at the path stays
 // as it was, and the caller goes on with the next one.
-bool WriteAxes(const ElementList& elements, const std::filesystem::path& path,
-               const CStationing& numbering) {
-  if (elements.empty()) return false;
+template <typename Write>
+std::optional<Error> Guarded(Write write) {
   try {
-    return WriteAxesFile(elements, path, numbering);
+    return write();
   } catch (const std::bad_alloc&) {
-    return false;
+    return kOutOfMemory;
   }
 }
 
-bool WriteGeopak(const ElementList& elements, const std::filesystem::path& path,
-               const CStationing& numbering) {
-  if (elements.empty()) return false;
-  try {
-    return WriteGeopakFile(elements, path, numbering);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+}  // namespace
+
+std::optional<Error> WriteAxes(const ElementList& elements, const std::filesystem::path& path,
+                               const CStationing& numbering) {
+  if (elements.empty()) return kNoElements;
+  return Guarded([&] { return WriteAxesFile(elements, path, numbering); });
 }
 
-bool WriteText(const std::filesystem::path& path, std::string_view text) {
-  try {
+std::optional<Error> WriteGeopak(const ElementList& elements, const std::filesystem::path& path,
+                                 const CStationing& numbering) {
+  if (elements.empty()) return kNoElements;
+  return Guarded([&] { return WriteGeopakFile(elements, path, numbering); });
+}
+
+std::optional<Error> WriteText(const std::filesystem::path& path, std::string_view text) {
+  return Guarded([&] {
     COutputFile file;
-    if (!file.Open(path)) return false;
+    if (std::optional<Error> error = file.Open(path)) return error;
     file.Write(text);
     return file.Close();
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  });
 }
 
-bool WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-  try {
+std::optional<Error> WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+  return Guarded([&] {
     COutputFile file;
-    if (!file.Open(path)) return false;
+    if (std::optional<Error> error = file.Open(path)) return error;
     file.WriteBytes(bytes);
     return file.Close();
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  });
 }

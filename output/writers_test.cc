@@ -56,7 +56,7 @@ std::string WithCrLf(const std::string& lines) {
 TEST(WriteAxes, LineCurveLine) {
   const ElementList document = LineCurveLine();
   ScratchDir dir;
-  ASSERT_TRUE(WriteAxes(document, dir.path() / "a.axes"));
+  ASSERT_TRUE(NoError(WriteAxes(document, dir.path() / "a.axes")));
   EXPECT_EQ(ReadBytes(dir.path() / "a.axes"), WithCrLf(
       "1 3\n"
       "  K0+000   K0+000      1000.00000      2000.00000\n"
@@ -71,7 +71,7 @@ TEST(WriteAxes, StationsRunThroughTheSpiralsAndLeftCurvesAreNegative) {
   CUnitCurve& curve = AddCurve(document, CentreRecord(0, 0, 500, 40, 30), 0, 0.24);
   AddLine(document, Point_2(0, 0), Point_2(0, 10));
   ScratchDir dir;
-  ASSERT_TRUE(WriteAxes(document, dir.path() / "b.axes"));
+  ASSERT_TRUE(NoError(WriteAxes(document, dir.path() / "b.axes")));
   const std::string text = ReadBytes(dir.path() / "b.axes");
   // Field 1 is arc plus spirals; the arc runs from station 540 to 660.
   EXPECT_DOUBLE_EQ(curve.GetArcLength(), 120);
@@ -95,7 +95,7 @@ TEST(WriteAxes, StationsFromTheStartStation) {
   CStationing numbering;
   ASSERT_FALSE(CStationing::Make(records, 457.0796, numbering));
   ScratchDir dir;
-  ASSERT_TRUE(WriteAxes(document, dir.path() / "a.axes", numbering));
+  ASSERT_TRUE(NoError(WriteAxes(document, dir.path() / "a.axes", numbering)));
   EXPECT_EQ(ReadBytes(dir.path() / "a.axes"), WithCrLf(
       "1 3\n"
       "DK12+345.6 DK12+345.6      1000.00000      2000.00000\n"
@@ -103,7 +103,7 @@ TEST(WriteAxes, StationsFromTheStartStation) {
       "  157.0796    100.000    0.000    0.000 1    90d00'0.00\"       DK12+445.6      1000.00000      2100.00000     0d00'0.00\"      DK12+602.68      1100.00000      2200.00000    90d00'0.00\"\n"
       "  200.0000      0.000    0.000    0.000 0     0d00'0.00\"      DK12+602.68      1100.00000      2200.00000    90d00'0.00\"      DK12+802.68      1300.00000      2200.00000    90d00'0.00\"\n"));
   // Geopak's stations are the start station's value and the distance.
-  ASSERT_TRUE(WriteGeopak(document, dir.path() / "a.geo", numbering));
+  ASSERT_TRUE(NoError(WriteGeopak(document, dir.path() / "a.geo", numbering)));
   const std::string geo = ReadBytes(dir.path() / "a.geo");
   EXPECT_EQ(geo.substr(0, 26), "HP          12345.6000000 ") << geo;
   EXPECT_NE(geo.find("\r\nHP          12445.6000000 "), std::string::npos) << geo;
@@ -123,7 +123,7 @@ TEST(WriteGeopak, LineSpiralArcSpiralLine) {
   AddCurve(document, CentreRecord(0, 0, -400, 60, 80), 2.5, 1.0);
   AddLine(document, end, end + 120 * Vector_2(std::sin(after), std::cos(after)));
   ScratchDir dir;
-  ASSERT_TRUE(WriteGeopak(document, dir.path() / "a.geo"));
+  ASSERT_TRUE(NoError(WriteGeopak(document, dir.path() / "a.geo")));
   EXPECT_EQ(ReadBytes(dir.path() / "a.geo"), WithCrLf(
       "HP              0.0000000       36.0704086     -434.4240860       63.0378365\n"
       "EL     1      150.0000000\n"
@@ -147,19 +147,19 @@ TEST(WriteGeopak, SingleLinesAndSpiralsTooShortToWrite) {
   AddLine(entryOnly, Point_2(0, -500), Point_2(0, -500));
   AddCurve(entryOnly, CentreRecord(0, 0, 500, 1e-6, -3), -pi / 2, 0);
   ScratchDir dir;
-  ASSERT_TRUE(WriteGeopak(line, dir.path() / "line.geo"));
+  ASSERT_TRUE(NoError(WriteGeopak(line, dir.path() / "line.geo")));
   EXPECT_EQ(ReadBytes(dir.path() / "line.geo"), WithCrLf(
       "HP              0.0000000      100.0000000        0.0000000        0.0000000\n"
       "EL     1      100.0000000\n"
       "LHP           100.0000000      100.0000000      100.0000000        0.0000000\n"));
   // A line of no length points due north: negative zero.
-  ASSERT_TRUE(WriteGeopak(north, dir.path() / "north.geo"));
+  ASSERT_TRUE(NoError(WriteGeopak(north, dir.path() / "north.geo")));
   EXPECT_EQ(ReadBytes(dir.path() / "north.geo"), WithCrLf(
       "HP              0.0000000       -0.0000000        5.0000000        5.0000000\n"
       "EL     1        0.0000000\n"
       "LHP             0.0000000       -0.0000000        5.0000000        5.0000000\n"));
   // A spiral of exactly 1e-6 or of negative length writes no spiral record.
-  ASSERT_TRUE(WriteGeopak(entryOnly, dir.path() / "curve.geo"));
+  ASSERT_TRUE(NoError(WriteGeopak(entryOnly, dir.path() / "curve.geo")));
   EXPECT_EQ(ReadBytes(dir.path() / "curve.geo"), WithCrLf(
       "HP              0.0000000       -0.0000000        0.0000000     -500.0000000\n"
       "EL     1        0.0000000\n"
@@ -172,8 +172,8 @@ TEST(Writers, RowsTooLongForTheBufferAreWrittenWhole) {
   ElementList document;
   AddLine(document, Point_2(0, 0), Point_2(1e80, 0));
   ScratchDir dir;
-  ASSERT_TRUE(WriteAxes(document, dir.path() / "big.axes"));
-  ASSERT_TRUE(WriteGeopak(document, dir.path() / "big.geo"));
+  ASSERT_TRUE(NoError(WriteAxes(document, dir.path() / "big.axes")));
+  ASSERT_TRUE(NoError(WriteGeopak(document, dir.path() / "big.geo")));
   const std::string axes = ReadBytes(dir.path() / "big.axes");
   const std::string geo = ReadBytes(dir.path() / "big.geo");
   char length[128];
@@ -190,19 +190,19 @@ TEST(Writers, RowsTooLongForTheBufferAreWrittenWhole) {
 TEST(Writers, NothingToWriteOrNowhereToWrite) {
   ScratchDir dir;
   ElementList empty;
-  EXPECT_FALSE(WriteAxes(empty, dir.path() / "e.axes"));
-  EXPECT_FALSE(WriteGeopak(empty, dir.path() / "e.geo"));
+  EXPECT_TRUE(IsError(WriteAxes(empty, dir.path() / "e.axes"), Message::NoElements, {}));
+  EXPECT_TRUE(IsError(WriteGeopak(empty, dir.path() / "e.geo"), Message::NoElements, {}));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "e.axes"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "e.geo"));
 
+  // Each reason as the file layer tells it.
   ElementList document;
   AddLine(document, Point_2(0, 0), Point_2(100, 0));
-  EXPECT_FALSE(WriteAxes(document, dir.path() / "missing" / "a.axes"));
-  EXPECT_FALSE(WriteGeopak(document, dir.path()));
+  EXPECT_TRUE(IsError(WriteAxes(document, dir.path() / "missing" / "a.axes"), Message::OutputNoFolder, {}));
+  EXPECT_TRUE(IsError(WriteGeopak(document, dir.path()), Message::OutputIsFolder, {}));
 #ifndef _WIN32
-  // A full disk is a failure, not a success.
-  EXPECT_FALSE(WriteAxes(document, "/dev/full"));
-  EXPECT_FALSE(WriteGeopak(document, "/dev/full"));
+  // A device is no file to replace, not even one that takes every byte.
+  EXPECT_TRUE(IsError(WriteAxes(document, "/dev/full"), Message::OutputNotRegular, {}));
 #endif
 }
 
@@ -239,8 +239,8 @@ TEST(Writers, LongChainsMatchPrintfRowByRow) {
     }
   }
   ScratchDir dir;
-  ASSERT_TRUE(WriteAxes(document, dir.path() / "long.axes"));
-  ASSERT_TRUE(WriteGeopak(document, dir.path() / "long.geo"));
+  ASSERT_TRUE(NoError(WriteAxes(document, dir.path() / "long.axes")));
+  ASSERT_TRUE(NoError(WriteGeopak(document, dir.path() / "long.geo")));
   EXPECT_EQ(ReadBytes(dir.path() / "long.axes"), WithCrLf(axes));
   EXPECT_EQ(ReadBytes(dir.path() / "long.geo"), WithCrLf(geo));
 }
@@ -249,8 +249,8 @@ TEST(Writers, LongChainsMatchPrintfRowByRow) {
 // keeps the bytes as they are.
 TEST(Writers, LineEndsOfWholeTexts) {
   ScratchDir dir;
-  ASSERT_TRUE(WriteText(dir.path() / "t.txt", "\na\n\nb\r\nc"));
+  ASSERT_TRUE(NoError(WriteText(dir.path() / "t.txt", "\na\n\nb\r\nc")));
   EXPECT_EQ(ReadBytes(dir.path() / "t.txt"), "\r\na\r\n\r\nb\r\r\nc");
-  ASSERT_TRUE(WriteBytes(dir.path() / "b.txt", "a\nb\r\n"));
+  ASSERT_TRUE(NoError(WriteBytes(dir.path() / "b.txt", "a\nb\r\n")));
   EXPECT_EQ(ReadBytes(dir.path() / "b.txt"), "a\nb\r\n");
 }

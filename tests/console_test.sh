@@ -317,6 +317,7 @@ group_write_failures() {
   run --overwrite full.txt
   expect_status "output to /dev/full" 3
   expect_stream "output to /dev/full" out "$(summary 1 "full.txt.axes" 1 "full.txt.geo")"$'\n'
+  expect_stream "output to /dev/full" err $'velmaro: full.txt.geo: 该处是管道、设备等特殊文件，不能写入\n'
   expect_written "output to /dev/full" full.txt.axes
 
   # The output's folder does not exist (the output is a link into it; a
@@ -326,6 +327,7 @@ group_write_failures() {
   run --overwrite nofolder.txt
   expect_status "missing folder" 3
   expect_stream "missing folder" out "$(summary 1 "nofolder.txt.geo" 1 "nofolder.txt.axes")"$'\n'
+  expect_stream "missing folder" err $'velmaro: nofolder.txt.axes: 文件夹不存在，不能写入文件\n'
   expect_absent "missing folder" missing-folder
   expect_written "missing folder" nofolder.txt.geo
 
@@ -335,6 +337,7 @@ group_write_failures() {
   run --overwrite isdir.txt
   expect_status "output is a folder" 3
   expect_stream "output is a folder" out "$(summary 1 "isdir.txt.geo" 1 "isdir.txt.axes")"$'\n'
+  expect_stream "output is a folder" err $'velmaro: isdir.txt.axes: 该处是文件夹，不能写入文件\n'
   if [ ! -d isdir.txt.axes ] || [ -n "$(ls -A isdir.txt.axes)" ]; then
     fail "output is a folder: the folder changed"
   fi
@@ -383,7 +386,7 @@ group_read_only() {
   status=$?
   expect_status "read-only output" 3
   expect_stream "read-only output" out "$(summary 1 "ro.txt.geo" 1 "ro.txt.axes")"$'\n'
-  expect_stream "read-only output" err ""
+  expect_stream "read-only output" err $'velmaro: ro.txt.axes: 文件只读，不能覆盖\n'
   cmp -s ro.txt.axes ro.txt.axes.before || fail "read-only output: ro.txt.axes changed"
   expect_written "read-only output" ro.txt.geo
   if [ -n "$mounted" ]; then

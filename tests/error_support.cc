@@ -52,3 +52,8 @@ std::string CatalogueWarningText(const Warning& warning) {
 void PrintTo(const Warning& warning, std::ostream* out) {
   *out << Describe(Error{warning.message, 0, 0, {}, warning.args});
 }
+
+testing::AssertionResult NoError(const std::optional<Error>& error) {
+  if (!error) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << Describe(error);
+}

@@ -74,6 +74,13 @@ group_faults() {
           [ $axes = failed ] || fail "$what: the axes output did not fail"
         fi
         [ $axes = failed ] && [ $geo = failed ] && fail "$what: both outputs failed"
+        # The failed output says why: the one reason with a text of its
+        # own, the system's text for the other.
+        local reason=磁盘空间不足，文件未能写入 expected_err=""
+        [ $error = EIO ] && reason="文件未能写入：Input/output error"
+        [ $axes = failed ] && expected_err="velmaro: a.txt.axes: $reason"
+        [ $geo = failed ] && expected_err="velmaro: a.txt.geo: $reason"
+        [ "$(cat err)" = "$expected_err" ] || fail "$what: stderr is '$(cat err)'"
         local file kind old
         for kind in axes geo; do
           file=a.txt.$kind
@@ -176,6 +183,8 @@ group_limits() {
   [ $status -eq 3 ] || fail "ulimit -f: exit status $status, expected 3"
   summary 1 mid.txt.axes 1 mid.txt.geo >expected
   cmp -s expected out || fail "ulimit -f: summary is '$(cat out)'"
+  [ "$(cat err)" = "velmaro: mid.txt.geo: 超出文件大小的限制，文件未能写入" ] ||
+    fail "ulimit -f: stderr is '$(cat err)'"
   [ -s mid.txt.axes ] && [ ! -e mid.txt.geo ] || fail "ulimit -f: wrong files"
   no_temporary_left "ulimit -f"
 
@@ -203,6 +212,8 @@ group_special() {
   [ $status -eq 3 ] || fail "FIFO overwritten: exit status $status, expected 3"
   summary 1 f.txt.geo 1 f.txt.axes >expected
   cmp -s expected out || fail "FIFO overwritten: summary is '$(cat out)'"
+  [ "$(cat err)" = "velmaro: f.txt.axes: 该处是管道、设备等特殊文件，不能写入" ] ||
+    fail "FIFO overwritten: stderr is '$(cat err)'"
   [ -p f.txt.axes ] || fail "FIFO overwritten: the FIFO is gone"
 
   # The overwrite question takes one whole line for one answer.
@@ -305,6 +316,18 @@ group_paths() {
   cmp -s expected out || fail "read-only output: summary is '$(cat out)'"
   [ "$(cat r.txt.axes)" = $'old axes\r' ] || fail "read-only output: it was replaced"
   [ "$(stat -c %a r.txt.axes)" = 444 ] || fail "read-only output: its mode changed"
+  [ "$(cat err)" = "velmaro: r.txt.axes: 文件只读，不能覆盖" ] || fail "read-only output: stderr is '$(cat err)'"
+
+  # Two outputs that cannot be written, each with its reason.
+  cp ref.txt e.txt
+  "$velmaro" e.txt >/dev/null 2>&1
+  chmod 444 e.txt.geo
+  mkdir e.txt.svg
+  "$velmaro" --overwrite --plan e.txt </dev/null >out 2>err
+  summary 1 e.txt.axes 2 "e.txt.geo e.txt.svg" >expected
+  cmp -s expected out || fail "read-only and folder: summary is '$(cat out)'"
+  printf '%s\n' "velmaro: e.txt.geo: 文件只读，不能覆盖" "velmaro: e.txt.svg: 该处是文件夹，不能写入文件" >expected
+  cmp -s expected err || fail "read-only and folder: stderr is '$(cat err)'"
 
   # An output that is a link to the input.
   cp ref.txt a.txt
@@ -316,6 +339,30 @@ group_paths() {
   cmp -s expected out || fail "link to the input: summary is '$(cat out)'"
   cmp -s a.txt ref.txt || fail "link to the input: the input changed"
   [ -L a.txt.svg ] || fail "link to the input: the link is gone"
+  [ "$(cat err)" = "velmaro: a.txt.svg: 该文件就是输入文件a.txt，不能覆盖" ] ||
+    fail "link to the input: stderr is '$(cat err)'"
+
+  # The input a link to its own output's name: that output is the input.
+  cp ref.txt road.txt.xml
+  ln -s road.txt.xml road.txt
+  "$velmaro" --landxml --overwrite road.txt </dev/null >out 2>err
+  status=$?
+  [ $status -eq 3 ] || fail "input linked to its output: exit status $status, expected 3"
+  cmp -s road.txt.xml ref.txt || fail "input linked to its output: the points were replaced"
+  [ "$(cat err)" = "velmaro: road.txt.xml: 该文件就是输入文件road.txt，不能覆盖" ] ||
+    fail "input linked to its output: stderr is '$(cat err)'"
+
+  # An output of one input that leads to the next input.
+  cp ref.txt g.txt
+  cp ref.txt h.txt
+  ln -s h.txt g.txt.xml
+  "$velmaro" --overwrite --landxml g.txt h.txt </dev/null >out 2>err
+  status=$?
+  [ $status -eq 3 ] || fail "output linked to the next input: exit status $status, expected 3"
+  cmp -s h.txt ref.txt || fail "output linked to the next input: the next input was replaced"
+  [ -s h.txt.xml ] || fail "output linked to the next input: the next input was not converted"
+  [ "$(cat err)" = "velmaro: g.txt.xml: 该文件就是输入文件h.txt，不能覆盖" ] ||
+    fail "output linked to the next input: stderr is '$(cat err)'"
 
   # One output a link to another, either way round, and two that lead to
   # each other: the output that leads to another fails, the other is right.
@@ -326,6 +373,8 @@ group_paths() {
   summary 1 b.txt.axes 1 b.txt.geo >expected
   cmp -s expected out || fail "geo to axes: summary is '$(cat out)'"
   cmp -s b.txt.axes ref.txt.axes || fail "geo to axes: the axes output is not right"
+  [ "$(cat err)" = "velmaro: b.txt.geo: 该链接通向本次生成的另一文件b.txt.axes，不能写入" ] ||
+    fail "geo to axes: stderr is '$(cat err)'"
   cp ref.txt c.txt
   printf 'old geo\r\n' >c.txt.geo
   ln -s c.txt.geo c.txt.axes
@@ -341,6 +390,8 @@ group_paths() {
   [ $status -eq 3 ] || fail "outputs linked to each other: exit status $status, expected 3"
   summary 0 "" 2 "d.txt.axes d.txt.geo" >expected
   cmp -s expected out || fail "outputs linked to each other: summary is '$(cat out)'"
+  printf '%s\n' "velmaro: d.txt.axes: 链接过多或链接成环，不能写入" "velmaro: d.txt.geo: 链接过多或链接成环，不能写入" >expected
+  cmp -s expected err || fail "outputs linked to each other: stderr is '$(cat err)'"
   no_temporary_left "links"
 
   # In a shared sticky folder a link is followed only when it is this
@@ -361,6 +412,8 @@ group_paths() {
   summary 1 shared/s.txt.geo 1 shared/s.txt.axes >expected
   cmp -s expected out || fail "stranger's link: summary is '$(cat out)'"
   [ "$(cat victim.txt)" = victim ] || fail "stranger's link: it was followed"
+  [ "$(cat err)" = "velmaro: shared/s.txt.axes: 链接$work/shared/s.txt.axes位于共享文件夹中且属于其他用户，不予跟随" ] ||
+    fail "stranger's link: stderr is '$(cat err)'"
   # Nor when it is reached through a link of one's own.
   cp ref.txt t.txt
   ln -s shared/s.txt.axes t.txt.axes
@@ -368,6 +421,19 @@ group_paths() {
   summary 1 t.txt.geo 1 t.txt.axes >expected
   cmp -s expected out || fail "stranger's link further on: summary is '$(cat out)'"
   [ "$(cat victim.txt)" = victim ] || fail "stranger's link further on: it was followed"
+  # Nor when it is a folder on the way.
+  mkdir victim work
+  printf 'victim\n' >victim/out.svg
+  chmod 666 victim/out.svg
+  setpriv --reuid=65534 --regid=65534 --clear-groups ln -s ../victim shared/x
+  cp ref.txt work/road.txt
+  ln -s ../shared/x/out.svg work/road.txt.svg
+  "$velmaro" --overwrite --plan work/road.txt </dev/null >out 2>err
+  status=$?
+  [ $status -eq 3 ] || fail "stranger's folder link: exit status $status, expected 3"
+  [ "$(cat victim/out.svg)" = victim ] || fail "stranger's folder link: it was followed"
+  [ "$(cat err)" = "velmaro: work/road.txt.svg: 链接$work/shared/x位于共享文件夹中且属于其他用户，不予跟随" ] ||
+    fail "stranger's folder link: stderr is '$(cat err)'"
   rm shared/s.txt.axes
   ln -s ../victim.txt shared/s.txt.axes
   "$velmaro" --overwrite shared/s.txt </dev/null >out 2>err

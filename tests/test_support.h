@@ -56,6 +56,8 @@ std::string Describe(const std::optional<Error>& error);
 // args; the failure names what came instead.
 testing::AssertionResult IsError(const std::optional<Error>& error, int message,
                                  const std::vector<std::string>& args);
+// Success when there is no error; the failure names the one there is.
+testing::AssertionResult NoError(const std::optional<Error>& error);
 
 // The text of a design warning as the program's catalogue (app/messages.inc)
 // gives it, for the tests of the layers below app, whose files carry the
