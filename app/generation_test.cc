@@ -150,8 +150,9 @@ TEST(RunGeneration, AReadOnlyOutputIsListedAsFailedAndKeepsItsContent) {
   SetFileAttributesW(run.inputs.Output(OutputId::Axes).path.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(result.successCount, 1);
   EXPECT_EQ(result.failureCount, 1);
-  ASSERT_EQ(window.boxes.size(), 1u);
-  EXPECT_NE(window.boxes[0].text.find("生成失败：\n>" + PathText(run.inputs.Output(OutputId::Axes).path)), std::string::npos);
+  ASSERT_EQ(window.boxes.size(), 2u);
+  EXPECT_EQ(window.boxes[0].text, "文件只读，不能覆盖");
+  EXPECT_NE(window.boxes[1].text.find("生成失败：\n>" + PathText(run.inputs.Output(OutputId::Axes).path)), std::string::npos);
   EXPECT_EQ(ReadBytes(run.inputs.Output(OutputId::Axes).path), "old axes");
   EXPECT_TRUE(std::filesystem::exists(run.inputs.Output(OutputId::Geopak).path));
 }

@@ -121,10 +121,20 @@ LRESULT CMainDlg::OnGenerate() {
     inputs.outputs[i] = {std::filesystem::path(outputPaths[i]), IsChecked(outputChecks[i])};
   inputs.stationStep = step;
   reporting.TakeWarnings();
+  reporting.TakeFailures();
   const GenerationResult result = RunGeneration(inputs, reporting);
+  ShowFailures();
   if (result.inputOk) ShowWarnings();
   reporting.TakeWarnings();
   return 0;
+}
+
+void CMainDlg::ShowFailures() {
+  const std::vector<std::string> failures = reporting.TakeFailures();
+  if (failures.empty()) return;
+  std::string text;
+  for (const std::string& failure : failures) text += (text.empty() ? "" : "\n") + failure;
+  reporting.ShowBox(BoxKind::Error, text, ErrorCaption(reporting));
 }
 
 void CMainDlg::ShowWarnings() {

@@ -34,6 +34,9 @@ class CMainDlg : public kit::CDialogImpl {
   // overwritten, then sets the generate button.
   LRESULT OnOutputCheck(size_t index);
   void UpdateGenerateButton();
+  // Why the outputs of the last run that failed could not be written, in
+  // one error box after its summary, if any failed.
+  void ShowFailures();
   // The design warnings of the last run in one box, if it told any.
   void ShowWarnings();
 

@@ -29,6 +29,7 @@ TEST(Resources, StringTableIsTheCatalogue) {
     EXPECT_EQ(window.LoadText(entry->id), entry->text) << entry->id;
   EXPECT_GT(count, 0);
   EXPECT_EQ(window.LoadText(100), "");
+  EXPECT_EQ(window.LoadText(150), "");
   EXPECT_EQ(window.LoadText(299), "");
   // Spot checks of the spaces that are easy to lose.
   EXPECT_EQ(window.LoadText(Message::NoPoints).back(), ' ');

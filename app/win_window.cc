@@ -52,3 +52,13 @@ std::vector<std::string> CWinMainWindow::TakeWarnings() {
   told.swap(warnings);
   return told;
 }
+
+void CWinMainWindow::OutputFailed(const std::string& file, const std::string& text) {
+  failures.push_back(file + ": " + text);
+}
+
+std::vector<std::string> CWinMainWindow::TakeFailures() {
+  std::vector<std::string> told;
+  told.swap(failures);
+  return told;
+}

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reporting operations of the Windows program: texts from the string
 // table, the title of the main dialog, message boxes it owns, and the
-// design warnings of a run.
+// design warnings and failed outputs of a run.
 #ifndef VELMARO_APP_WIN_WINDOW_H
 #define VELMARO_APP_WIN_WINDOW_H
 
@@ -21,13 +21,19 @@ class CWinMainWindow : public CMainWindow {
   int ShowBox(BoxKind kind, const std::string& text, const std::string& caption) override;
   // The design warnings are kept until the run has shown its summary.
   void Warn(const std::string& text) override { warnings.push_back(text); }
+  // So are the reasons of the outputs that could not be written, each as
+  // "FILE: text".
+  void OutputFailed(const std::string& file, const std::string& text) override;
 
   // The warnings told since the last call, in the order told.
   std::vector<std::string> TakeWarnings();
+  // The same for the reasons of the failed outputs.
+  std::vector<std::string> TakeFailures();
 
  private:
   HWND dialog = nullptr;
   std::vector<std::string> warnings;
+  std::vector<std::string> failures;
 };
 
 // The style flags of each kind of box.

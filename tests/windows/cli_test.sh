@@ -84,6 +84,40 @@ done
 (cd "$work/windows" && wine "$cli" --overwrite "${options[@]}" '线路\方案一.txt' </dev/null >bs.stdout 2>bs.stderr)
 [ $? -eq 0 ] || fail "a path with backslashes: $(cat "$work/windows/bs.stderr")"
 
+# Links: an input that leads to its own output's name, and an output that
+# leads to the next input, fail as that output on both sides, with the same
+# texts. A link that leads elsewhere is followed on Linux; the Windows build
+# replaces the link itself and leaves the file it led to alone.
+for side in linux windows; do
+  mkdir -p "$work/$side/links"
+  (cd "$work/$side/links" &&
+    cp "$examples/alignment.txt" road.txt.xml && ln -s road.txt.xml road.txt &&
+    cp "$examples/alignment.txt" g.txt && cp "$examples/alignment.txt" h.txt && ln -s h.txt g.txt.xml &&
+    cp "$examples/alignment.txt" k.txt && printf 'other\r\n' >other.xml && ln -s other.xml k.txt.xml)
+done
+run_links() {
+  local runner=("$linux")
+  [ "$1" = windows ] && runner=(wine "$cli")
+  (cd "$work/$1/links" &&
+    "${runner[@]}" --no-axes --no-geo --overwrite --landxml road.txt g.txt h.txt k.txt </dev/null >links.stdout 2>links.stderr
+    echo $? >links.status)
+}
+run_links linux
+run_links windows
+for stream in status stdout stderr; do
+  cmp -s "$work/linux/links/links.$stream" "$work/windows/links/links.$stream" ||
+    fail "links: $stream differs: $(cat "$work/windows/links/links.$stream") / $(cat "$work/linux/links/links.$stream")"
+done
+for side in linux windows; do
+  for input in road.txt.xml h.txt; do
+    cmp -s "$work/$side/links/$input" "$examples/alignment.txt" || fail "links: $side replaced the input $input"
+  done
+done
+[ -L "$work/linux/links/k.txt.xml" ] && [ "$(head -c 5 "$work/linux/links/other.xml")" = "<?xml" ] ||
+  fail "links: Linux did not write through the link"
+[ ! -L "$work/windows/links/k.txt.xml" ] && [ "$(cat "$work/windows/links/other.xml")" = $'other\r' ] ||
+  fail "links: Windows did not replace the link itself"
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"
   exit 1

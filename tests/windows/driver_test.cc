@@ -253,6 +253,14 @@ TEST(MainDialog, ReadOnlyOutputIsListedAsFailed) {
   ASSERT_TRUE(summary.window) << "no summary box";
   EXPECT_EQ(U8(summary.text), SummaryText(1, {geo}, 1, {axes})) << mode;
   Click(GetDlgItem(summary.window, IDOK));
+  ASSERT_TRUE(program.WaitGone(summary.window));
+  // Then why, in one error box.
+  Box reason = program.WaitBox();
+  ASSERT_TRUE(reason.window) << "no error box after the summary";
+  EXPECT_EQ(U8(reason.text).rfind(U8(axes) + ": ", 0), 0u) << U8(reason.text);
+  EXPECT_EQ(reason.Buttons(), "OK");
+  Click(GetDlgItem(reason.window, IDOK));
+  ASSERT_TRUE(program.WaitGone(reason.window));
   EXPECT_EQ(ReadFile(axes), "earlier axes\r\n");
   EXPECT_EQ(ReadFile(geo), ReadFile(Work(L"examples\\console\\alignment.txt.geo")));
 }

@@ -326,7 +326,8 @@ TEST(FurtherOutputs, BadStepShowsItsBoxAndWritesNothing) {
 }
 
 // An output that cannot be written is listed as failed with the others
-// written; the reasons shown are those velmaro-cli.exe gives.
+// written; one error box after the summary gives the reason that
+// velmaro-cli.exe gives.
 TEST(FurtherOutputs, FailingOutputIsListedAsFailed) {
   const fs::path dialog = CaseFolder(L"failing\\dialog"), cli = CaseFolder(L"failing\\cli");
   for (const fs::path& folder : {dialog, cli}) {
@@ -347,14 +348,14 @@ TEST(FurtherOutputs, FailingOutputIsListedAsFailed) {
   const std::vector<std::wstring> written = {input + L".axes", input + L".geo",
                                              input + L".curves.csv", input + L".svg"};
   EXPECT_EQ(run.summary.text, SummaryText(4, written, 1, {input + L".xml"}));
-  std::vector<std::string> reasons;
-  for (const Shown& box : run.before) {
-    EXPECT_EQ(box.caption, "Velmaro");
-    EXPECT_EQ(box.buttons, "OK");
-    reasons.push_back(box.text);
-  }
-  EXPECT_EQ(reasons, CliTexts(reference.errors, "a.txt"));
-  EXPECT_EQ(run.after.size(), 0u);
+  EXPECT_EQ(run.before.size(), 0u);
+  const std::vector<std::string> reasons = CliTexts(reference.errors, "a.txt.xml");
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_EQ(reasons[0], CatalogueText(134));
+  ASSERT_EQ(run.after.size(), 1u);
+  EXPECT_EQ(run.after[0].text, U8(input + L".xml") + ": " + reasons[0]);
+  EXPECT_EQ(run.after[0].caption, "Velmaro");
+  EXPECT_EQ(run.after[0].buttons, "OK");
   for (const std::wstring& path : written) {
     const std::wstring suffix = path.substr(input.size());
     EXPECT_TRUE(ReadFile(path) == ReadFile(cli / (L"a.txt" + suffix))) << U8(suffix);
