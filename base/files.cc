@@ -113,12 +113,9 @@ std::filesystem::path Location(const std::filesystem::path& path) {
   return folder / absolute.filename();
 }
 
-// The file a path resolves to, every link on the way followed.
-std::filesystem::path Place(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::path place = std::filesystem::weakly_canonical(path, error);
-  return error ? Location(path) : place;
-}
+// The file a path resolves to, every link on the way followed, a relative
+// one from the working folder given.
+std::filesystem::path Place(const std::filesystem::path& path, const std::filesystem::path& working);
 
 Error FileError(int message, std::vector<std::string> args = {}) {
   return Error{message, 0, 0, {}, std::move(args)};
@@ -126,23 +123,30 @@ Error FileError(int message, std::vector<std::string> args = {}) {
 
 }  // namespace
 
-CInputFiles::CInputFiles(const std::vector<std::filesystem::path>& paths) : paths(paths) {
+CInputFiles::CInputFiles(const std::vector<std::filesystem::path>& paths) {
+  std::error_code error;
+  workingFolder = std::filesystem::current_path(error);
   for (size_t i = 0; i < paths.size(); ++i) {
-    places.emplace_back(Place(paths[i]), i);
-    if (const std::optional<FileId> id = IdOf(paths[i])) ids.emplace_back(*id, i);
+    texts.push_back(PathText(paths[i]));
+    places.emplace_back(Place(paths[i], workingFolder).native(), i);
   }
   std::sort(places.begin(), places.end());
-  std::sort(ids.begin(), ids.end());
 }
 
-const std::filesystem::path* CInputFiles::Find(const std::filesystem::path& place, bool sameFile) const {
-  const auto at = std::lower_bound(places.begin(), places.end(), std::make_pair(place, size_t(0)));
-  if (at != places.end() && at->first == place) return &paths[at->second];
+const std::string* CInputFiles::Find(const std::filesystem::path& place, bool sameFile) const {
+  const auto at = std::lower_bound(places.begin(), places.end(), std::make_pair(place.native(), size_t(0)));
+  if (at != places.end() && at->first == place.native()) return &texts[at->second];
   if (!sameFile) return nullptr;
   const std::optional<FileId> id = IdOf(place);
   if (!id) return nullptr;
+  if (!idsKnown) {
+    for (size_t i = 0; i < texts.size(); ++i)
+      if (const std::optional<FileId> input = IdOf(std::filesystem::u8path(texts[i]))) ids.emplace_back(*input, i);
+    std::sort(ids.begin(), ids.end());
+    idsKnown = true;
+  }
   const auto same = std::lower_bound(ids.begin(), ids.end(), std::make_pair(*id, size_t(0)));
-  if (same != ids.end() && same->first == *id) return &paths[same->second];
+  if (same != ids.end() && same->first == *id) return &texts[same->second];
   return nullptr;
 }
 
@@ -168,9 +172,10 @@ std::optional<Error> CRunFiles::Check(const std::filesystem::path& output, const
 #else
   const bool sameFile = !passed.empty();
 #endif
-  if (const std::filesystem::path* input = inputs.Find(resolved, sameFile))
-    return FileError(Message::OutputIsInput, {PathText(*input)});
+  if (const std::string* input = inputs.Find(resolved, sameFile)) return FileError(Message::OutputIsInput, {*input});
   // Another output's name anywhere on the way.
+  // A name that is not a link leads nowhere else.
+  if (passed.empty()) return std::nullopt;
   const std::filesystem::path own = Location(output);
   for (const auto& other : outputs) {
     const std::filesystem::path place = Location(other);
@@ -238,20 +243,25 @@ bool MayFollow(const std::filesystem::path& folder, const struct stat& linkStatu
   return !shared || linkStatus.st_uid == geteuid() || linkStatus.st_uid == folderStatus.st_uid;
 }
 
-// Where path leads, walked one name at a time from the root: every link on
-// the way, a folder's as well as the last name's, is followed under the
-// rule of MayFollow, and the place of each goes to passed. A last name that
-// is not there is where a new file goes.
-std::optional<Error> Resolve(const std::filesystem::path& path, std::filesystem::path& resolved,
-                             std::vector<std::filesystem::path>& passed) {
+// Where path leads, walked one name at a time from the root, or from the
+// working folder (the current one when none is given), which the system
+// names without links: every link on the way, a folder's as well as the
+// last name's, is followed under the rule of MayFollow, and the place of
+// each goes to passed. A last name that is not there is where a new file
+// goes. found tells whether anything is there, and status what.
+std::optional<Error> Resolve(const std::filesystem::path& path, const std::filesystem::path& working,
+                             std::filesystem::path& resolved, std::vector<std::filesystem::path>& passed,
+                             struct stat& status, bool& found) {
+  found = false;
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  std::filesystem::path at = path.is_absolute() ? path.root_path()
+                             : working.empty()  ? std::filesystem::current_path(error)
+                                                : working;
   if (error) return ErrorOf(error.value());
   // The names still to walk, the next one last.
-  const std::filesystem::path walked = absolute.relative_path();
+  const std::filesystem::path walked = path.relative_path();
   std::vector<std::filesystem::path> names(walked.begin(), walked.end());
   std::reverse(names.begin(), names.end());
-  std::filesystem::path at = absolute.root_path();
   for (int links = 0; !names.empty();) {
     const std::filesystem::path name = names.back();
     names.pop_back();
@@ -262,7 +272,6 @@ std::optional<Error> Resolve(const std::filesystem::path& path, std::filesystem:
       continue;
     }
     const std::filesystem::path next = at / name;
-    struct stat status;
     if (lstat(next.c_str(), &status) != 0) {
       if (errno == ENOENT && names.empty()) {
         at = next;
@@ -284,9 +293,22 @@ std::optional<Error> Resolve(const std::filesystem::path& path, std::filesystem:
     }
     if (!names.empty() && !S_ISDIR(status.st_mode)) return ErrorOf(ENOTDIR);
     at = next;
+    found = names.empty();
   }
   resolved = at;
   return std::nullopt;
+}
+
+}  // namespace
+
+namespace {
+
+std::filesystem::path Place(const std::filesystem::path& path, const std::filesystem::path& working) {
+  std::filesystem::path place;
+  std::vector<std::filesystem::path> passed;
+  struct stat status;
+  bool found;
+  return Resolve(path, working, place, passed, status, found) ? Location(path) : place;
 }
 
 // A file without any write permission bit is read-only for every user,
@@ -334,8 +356,13 @@ std::optional<Error> CReplacement::Begin(const std::filesystem::path& path) {
   Discard();
   // A link is followed: the file it leads to is replaced, the link stays.
   std::vector<std::filesystem::path> passed;
-  if (std::optional<Error> error = Resolve(path, target, passed)) return error;
-  if (std::optional<Error> error = Inspect()) return error;
+  struct stat status;
+  bool found;
+  const CRunFiles* run = CRunFiles::Current();
+  const std::filesystem::path none;
+  const std::filesystem::path& working = run ? run->Inputs().WorkingFolder() : none;
+  if (std::optional<Error> error = Resolve(path, working, target, passed, status, found)) return error;
+  if (std::optional<Error> error = Take(found ? &status : nullptr)) return error;
   if (!replacing && !passed.empty() && PathExists(path)) return FileError(Message::DanglingLink);
   if (CRunFiles::Current())
     if (std::optional<Error> error = CRunFiles::Current()->Check(path, target, passed)) return error;
@@ -351,11 +378,16 @@ std::optional<Error> CReplacement::Begin(const std::filesystem::path& path) {
 // may write, whose mode and owner the new file takes.
 std::optional<Error> CReplacement::Inspect() {
   struct stat old;
-  if (lstat(target.c_str(), &old) != 0) {
-    if (errno != ENOENT) return ErrorOf(errno);
-    replacing = false;
-    return std::nullopt;
-  }
+  if (lstat(target.c_str(), &old) == 0) return Take(&old);
+  if (errno != ENOENT) return ErrorOf(errno);
+  return Take(nullptr);
+}
+
+// The same with what the target's lstat found (null: nothing).
+std::optional<Error> CReplacement::Take(const struct stat* found) {
+  replacing = false;
+  if (!found) return std::nullopt;
+  const struct stat& old = *found;
   if (S_ISDIR(old.st_mode)) return FileError(Message::OutputIsFolder);
   if (!S_ISREG(old.st_mode)) return FileError(Message::OutputNotRegular);
   // A rename would replace a file whatever its mode: a file that may not
@@ -535,6 +567,12 @@ Error ErrorOf(int code) {
 }
 
 Error LastError() { return ErrorOf(static_cast<int>(GetLastError())); }
+
+std::filesystem::path Place(const std::filesystem::path& path, const std::filesystem::path& /*working*/) {
+  std::error_code error;
+  std::filesystem::path place = std::filesystem::weakly_canonical(path, error);
+  return error ? Location(path) : place;
+}
 
 }  // namespace
 

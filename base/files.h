@@ -14,6 +14,10 @@
 
 #include "base/error.h"
 
+#ifndef _WIN32
+struct stat;
+#endif
+
 // The path as UTF-8 text, exactly as the user gave it. On Windows a lone
 // UTF-16 surrogate, which a name may hold but no UTF-8 text can, becomes
 // U+FFFD (never an exception).
@@ -63,19 +67,29 @@ class CInputFiles {
  public:
   explicit CInputFiles(const std::vector<std::filesystem::path>& paths);
 
-  // The input that resolves to place (a path without links), or, with
-  // sameFile, to the very file at place by whatever path; null when none.
-  const std::filesystem::path* Find(const std::filesystem::path& place, bool sameFile) const;
+  // The input (its path as PathText gives it) that resolves to place (a
+  // path without links), or, with sameFile, to the very file at place by
+  // whatever path; null when none.
+  const std::string* Find(const std::filesystem::path& place, bool sameFile) const;
 
   // Which file a path leads to, on its file system; none when nothing is
   // there.
   using FileId = std::pair<unsigned long long, unsigned long long>;
   static std::optional<FileId> IdOf(const std::filesystem::path& path);
 
+  // The working folder when the inputs were named, which relative paths
+  // start from (the program does not change it); empty when unknown.
+  const std::filesystem::path& WorkingFolder() const { return workingFolder; }
+
  private:
-  std::vector<std::filesystem::path> paths;
-  std::vector<std::pair<std::filesystem::path, size_t>> places;  // sorted
-  std::vector<std::pair<FileId, size_t>> ids;                    // sorted
+  std::filesystem::path workingFolder;
+  // Kept as texts, which sort and compare faster and take less memory
+  // than paths in a large batch.
+  std::vector<std::string> texts;
+  std::vector<std::pair<std::filesystem::path::string_type, size_t>> places;  // sorted
+  // Sorted; found only once a file is first looked for, as few runs need it.
+  mutable std::vector<std::pair<FileId, size_t>> ids;
+  mutable bool idsKnown = false;
 };
 
 // The files of one generation run: the inputs it must not harm (the file
@@ -102,6 +116,7 @@ class CRunFiles {
   std::optional<Error> Check(const std::filesystem::path& output, const std::filesystem::path& resolved,
                              const std::vector<std::filesystem::path>& passed) const;
   bool ReplacesAppeared() const { return replaceAppeared; }
+  const CInputFiles& Inputs() const { return inputs; }
 
   // The run that is going on, or none.
   static const CRunFiles* Current() { return current; }
@@ -155,6 +170,8 @@ class CReplacement {
 #ifdef _WIN32
   void* handle = nullptr;
 #else
+  std::optional<Error> Take(const struct stat* found);
+
   int fd = -1;
   unsigned mode = 0;
   unsigned owner = 0, group = 0;
