@@ -17,6 +17,8 @@
 #include "plan/plan.h"
 #include "tables/csv.h"
 #include "tables/curve_table.h"
+#include "tables/located_table.h"
+#include "tables/side_stakes.h"
 #include "tables/station_table.h"
 #include "tables/workbook.h"
 
@@ -41,6 +43,37 @@ bool Report(CMainWindow& window, Operation operation, Release release) {
   return !error;
 }
 
+// The station text and value of a distance from the line's start.
+std::string NumberedText(double distance) { return StationText(distance); }
+double NumberedValue(double distance) { return distance; }
+
+// The design elevation along the line: none until the run reads a profile.
+DesignElevation NoProfile() { return {}; }
+
+// The bytes a table's CSV file streams, written to path whole or not at
+// all: 64 KiB at a time, so that memory does not grow with the rows.
+// Running out of memory on the way leaves the replacement unfinished: its
+// destructor removes the new file and the old one stays.
+std::optional<Error> StreamFile(const std::filesystem::path& path,
+                                const std::function<bool(const std::function<bool(std::string_view)>&)>& stream) {
+  CReplacement file;
+  if (std::optional<Error> error = file.Begin(path)) return error;
+  std::optional<Error> failed;
+  stream([&](std::string_view bytes) {
+    failed = file.Write(bytes.data(), bytes.size());
+    return !failed;
+  });
+  if (failed) return failed;
+  return file.Commit();
+}
+
+constexpr std::size_t kChunk = std::size_t(1) << 16;
+
+// The columns of the located table that come from the line.
+LocatedColumns LocatedColumnsOf(const CurveTable& table) {
+  return {PieceNames(table.chain), NumberedText, NumberedValue, NoProfile()};
+}
+
 // A station step as short as it reads: 20, 0.5, 0.0015.
 std::string StepText(double step) {
   std::string text = FixedText(step, 6);
@@ -50,6 +83,14 @@ std::string StepText(double step) {
 }
 
 }  // namespace
+
+// The surveyed points as read, or why they could not be, and the locator
+// of the line.
+struct Survey {
+  std::vector<SurveyedPoint> points;
+  std::optional<Error> error;
+  std::unique_ptr<CLocator> locator;
+};
 
 CAlignment::CAlignment(CMainWindow& window) : window(window) {}
 
@@ -89,8 +130,29 @@ std::optional<Error> CAlignment::WriteGeopak(const std::filesystem::path& path) 
 }
 
 const CurveTable& CAlignment::Table() {
-  if (!table) table = std::make_unique<CurveTable>(BuildCurveTable(loaded, elements));
+  if (table) return *table;
+  table = std::make_unique<CurveTable>(BuildCurveTable(loaded, elements));
+  if (table->error) return *table;
+  for (const CentreCrossing& crossing : CentreCrossings(*table, sideOffsets))
+    table->rows[crossing.row].warnings.push_back(
+        {Message::SideStakesCrossCentre, {OffsetName(crossing.offset), FixedText(crossing.radius, 3)}});
   return *table;
+}
+
+void CAlignment::SetOut(std::vector<double> offsets, std::filesystem::path survey) {
+  sideOffsets = std::move(offsets);
+  surveyFrom = std::move(survey);
+}
+
+const Survey& CAlignment::Surveyed() {
+  if (survey) return *survey;
+  const CurveTable& curves = Table();
+  auto read = std::make_unique<Survey>();
+  CLineReader lines(surveyFrom);
+  read->error = ReadSurvey(lines, read->points);
+  if (!read->error) read->locator = std::make_unique<CLocator>(curves.chain.walk);
+  survey = std::move(read);
+  return *survey;
 }
 
 bool CAlignment::Output(const std::filesystem::path& path,
@@ -129,10 +191,7 @@ std::optional<Error> CAlignment::WriteCurves(const std::filesystem::path& path) 
   return WriteBytes(path, CurvesCsv(rows, WarningTexts()));
 }
 
-// The rows go to the file as they are computed, 64 KiB at a time, so that
-// memory does not grow with the number of stations. Running out of memory
-// on the way leaves the replacement unfinished: its destructor removes the
-// new file and the old one stays.
+// The rows go to the file as they are computed.
 std::optional<Error> CAlignment::WriteStations(const std::filesystem::path& path, double step) {
   const CurveTable& rows = Table();
   if (rows.error) return rows.error;
@@ -143,15 +202,33 @@ std::optional<Error> CAlignment::WriteStations(const std::filesystem::path& path
   if (count > kMostStationsCsvRows)
     return Error{Message::StationTableTooLong, 0, 0, {},
                  {StepText(step), FixedText(count, 0), FixedText(kMostStationsCsvRows, 0)}};
-  CReplacement file;
-  if (std::optional<Error> error = file.Begin(path)) return error;
-  std::optional<Error> failed;
-  StreamStationsCsv(rows, step, std::size_t(1) << 16, [&](std::string_view bytes) {
-    failed = file.Write(bytes.data(), bytes.size());
-    return !failed;
+  return StreamFile(path, [&](const std::function<bool(std::string_view)>& write) {
+    return StreamStationsCsv(rows, step, kChunk, write);
   });
-  if (failed) return failed;
-  return file.Commit();
+}
+
+std::optional<Error> CAlignment::WriteSides(const std::filesystem::path& path, double step) {
+  const CurveTable& rows = Table();
+  if (rows.error) return rows.error;
+  const WorkbookSheet sheet = SideStakeSheet(rows, {sideOffsets, step, NumberedText, NumberedValue, NoProfile()});
+  if (sheet.error) return sheet.error;
+  if (sheet.rowCount > kMostStationsCsvRows)
+    return Error{Message::SideStakeTableTooLong, 0, 0, {},
+                 {StepText(step), FixedText(sheet.rowCount, 0), FixedText(kMostStationsCsvRows, 0)}};
+  return StreamFile(path, [&](const std::function<bool(std::string_view)>& write) {
+    return StreamSheetCsv(sheet, kChunk, write);
+  });
+}
+
+std::optional<Error> CAlignment::WriteLocated(const std::filesystem::path& path) {
+  const CurveTable& rows = Table();
+  if (rows.error) return rows.error;
+  const Survey& points = Surveyed();
+  if (points.error) return points.error;
+  const WorkbookSheet sheet = LocatedSheet(points.points, *points.locator, LocatedColumnsOf(rows));
+  return StreamFile(path, [&](const std::function<bool(std::string_view)>& write) {
+    return StreamSheetCsv(sheet, kChunk, write);
+  });
 }
 
 std::optional<Error> CAlignment::WriteLandXml(const std::filesystem::path& path) const {
@@ -164,8 +241,14 @@ std::optional<Error> CAlignment::WriteWorkbook(const std::filesystem::path& path
   if (elements.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
   const CurveTable& curves = Table();
   if (curves.error) return curves.error;
-  const WorkbookInputs inputs{{CurveTableSheet(curves, WarningTexts()), StationTableSheet(curves, step)},
-                              PathText(loadedFrom.filename()), OutputTimeStamp()};
+  WorkbookInputs inputs{
+      {CurveTableSheet(curves, WarningTexts()), StationTableSheet(curves, step)}, PathText(loadedFrom.filename()), OutputTimeStamp()};
+  if (!sideOffsets.empty())
+    inputs.sheets.push_back(SideStakeSheet(curves, {sideOffsets, step, NumberedText, NumberedValue, NoProfile()}));
+  // A file of surveyed points that cannot be read fails the located table,
+  // which tells why; the workbook goes without its sheet.
+  if (!surveyFrom.empty() && !curves.error && !Surveyed().error)
+    inputs.sheets.push_back(LocatedSheet(survey->points, *survey->locator, LocatedColumnsOf(curves)));
   std::string bytes;
   if (std::optional<Error> error = WorkbookBytes(inputs, bytes)) return error;
   return WriteBytes(path, bytes);

@@ -18,6 +18,7 @@
 #include "model/records.h"
 
 struct CurveTable;
+struct Survey;
 
 class CAlignment {
  public:
@@ -32,6 +33,11 @@ class CAlignment {
   bool Load(const std::filesystem::path& path, bool keepAsRead = true);
   bool FitCurves();
   bool BuildElements();
+  // The setting out a run asks for, before its first output: the offsets
+  // of the side stakes (none: no side stake table; with them the curve
+  // element table warns of a stake beyond a curve's centre) and the file
+  // of surveyed points (empty: none), read when first wanted.
+  void SetOut(std::vector<double> offsets, std::filesystem::path survey);
   // The outputs: each writes its file from the elements (and the records
   // as read) and returns why it could not, or nothing once the file is
   // whole in its place.
@@ -39,7 +45,16 @@ class CAlignment {
   std::optional<Error> WriteGeopak(const std::filesystem::path& path) const;
   std::optional<Error> WriteCurves(const std::filesystem::path& path);
   std::optional<Error> WriteStations(const std::filesystem::path& path, double step);
-  // Both tables in one workbook, the stations at every step metres.
+  // The side stake table at the stations of every step metres, at the
+  // offsets SetOut gave.
+  std::optional<Error> WriteSides(const std::filesystem::path& path, double step);
+  // The located table of the file of surveyed points SetOut gave; a fault
+  // of that file fails this output (and the workbook's sheet of it) alone.
+  std::optional<Error> WriteLocated(const std::filesystem::path& path);
+  // The tables in one workbook, the stations (and side stakes) at every
+  // step metres: the curve element and station tables, the side stake
+  // table when offsets are set, the located table when a file of surveyed
+  // points is set and can be read.
   std::optional<Error> WriteWorkbook(const std::filesystem::path& path, double step);
   std::optional<Error> WriteLandXml(const std::filesystem::path& path) const;
   // The alignment as a CAD drawing in survey coordinates.
@@ -67,10 +82,16 @@ class CAlignment {
   const CurveTable& Table();
   // The design warnings' texts, from the window's texts.
   std::function<std::string(const Warning&)> WarningTexts() const;
+  // The surveyed points and their locator, read and built once.
+  const Survey& Surveyed();
 
   CMainWindow& window;
   std::filesystem::path loadedFrom;
+  std::vector<double> sideOffsets;
+  std::filesystem::path surveyFrom;
   std::unique_ptr<CurveTable> table;
+  // Locates on the table's walk: goes before it.
+  std::unique_ptr<Survey> survey;
 };
 
 #endif

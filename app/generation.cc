@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "output/time_stamp.h"
 #include "plan/plan.h"
+#include "tables/side_stakes.h"
 
 GenerationInputs GenerationInputs::Beside(const std::filesystem::path& pointFile) {
   GenerationInputs inputs;
@@ -31,6 +32,10 @@ std::optional<Error> StationStepFromText(const std::string& text, double& step) 
     return Error{Message::BadStationStep, 0, 0, {}, {text}};
   step = value;
   return std::nullopt;
+}
+
+std::optional<Error> SideOffsetsFromText(const std::string& text, std::vector<double>& offsets) {
+  return OffsetsFromText(text, offsets);
 }
 
 std::string StationStepText(double step) {
@@ -85,6 +90,7 @@ GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& wind
   GenerationResult result;
   CAlignment document(window);
   if (!ReadInputs(inputs, document) || !document.FitCurves() || !document.BuildElements()) return result;
+  document.SetOut(inputs.sideOffsets, inputs.Input(InputId::Survey));
   // No output replaces an input of the run (or of its batch), nor is
   // written through a link to another output.
   std::optional<CInputFiles> alone;

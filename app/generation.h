@@ -10,16 +10,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/messages.h"
 #include "app/outputs.h"
 #include "base/files.h"
 
 // The input files of a run. The point file is always given; a further
-// input (none yet) is optional: it is read, with its own reader, errors
-// and line numbers, only when its path is given and an output needs it.
-enum class InputId : std::size_t { Points };
-inline constexpr std::size_t kInputCount = 1;
+// input is optional: it is read, with its own reader, errors and line
+// numbers, only when its path is given and an output needs it. Survey is
+// the file of surveyed points that the located table locates (and the
+// workbook's sheet of it); a fault in it fails those alone.
+enum class InputId : std::size_t { Points, Survey };
+inline constexpr std::size_t kInputCount = 2;
 
 // The station table's step, in metres, when none is given.
 inline constexpr double kDefaultStationStep = 20;
@@ -47,6 +50,10 @@ struct GenerationInputs {
   // scale that fits).
   double stationStep = kDefaultStationStep;
   std::int64_t planScale = 0;
+  // The offsets of the side stakes, left negative (OffsetsFromText), when
+  // the side stake table is asked for: the workbook then carries its sheet
+  // and the curves their design warnings of stakes beyond a centre.
+  std::vector<double> sideOffsets;
 
   const std::filesystem::path& Input(InputId id) const { return inputs[static_cast<std::size_t>(id)]; }
   std::filesystem::path& Input(InputId id) { return inputs[static_cast<std::size_t>(id)]; }
@@ -72,6 +79,11 @@ std::optional<std::int64_t> PlanScaleFromText(std::string_view text);
 // 0.001 (the tables show three decimals), with or without a plus sign.
 // The error is Message::BadStationStep with the text.
 std::optional<Error> StationStepFromText(const std::string& text, double& step);
+// The offsets of the side stakes typed as a comma-separated list of
+// metres; the error is Message::BadOffsets with the text.
+std::optional<Error> SideOffsetsFromText(const std::string& text, std::vector<double>& offsets);
+// The offsets the dialog shows before any is typed.
+inline constexpr const char* kDefaultSideOffsets = "-5,5";
 // The station step as the dialog and --help show it: 20 as "20", 0.5 as
 // "0.5", to the millimetre.
 std::string StationStepText(double step);

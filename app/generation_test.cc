@@ -277,7 +277,10 @@ TEST(RunGeneration, TheSummaryListsTheOutputsInTheirOrder) {
   ScratchDir dir;
   GenerationInputs inputs = GenerationInputs::Beside(dir.Write("a.txt", ReadBytes(ExamplePath())));
   std::vector<std::filesystem::path> order;
-  for (const char* suffix : {".axes", ".geo", ".curves.csv", ".stations.csv", ".xlsx", ".xml", ".dxf", ".svg"}) {
+  inputs.sideOffsets = {-5, 5};
+  inputs.Input(InputId::Survey) = dir.Write("points.txt", "P1 436600 3375300\n");
+  for (const char* suffix : {".axes", ".geo", ".curves.csv", ".stations.csv", ".sides.csv", ".located.csv", ".xlsx",
+                             ".xml", ".dxf", ".svg"}) {
     std::filesystem::path path = inputs.Input(InputId::Points);
     path += suffix;
     order.push_back(path);
@@ -286,7 +289,7 @@ TEST(RunGeneration, TheSummaryListsTheOutputsInTheirOrder) {
   RecordingWindow window;
   const GenerationResult result = RunGeneration(inputs, window);
   ASSERT_FALSE(window.boxes.empty());
-  EXPECT_EQ(result.successCount + result.failureCount, 8);
+  EXPECT_EQ(result.successCount + result.failureCount, 10);
   // Each list holds its paths in the order above, and every output is in
   // one of them.
   const std::string& summary = window.boxes.back().text;
@@ -306,4 +309,60 @@ TEST(RunGeneration, TheSummaryListsTheOutputsInTheirOrder) {
     listed += ranks.size();
   }
   EXPECT_EQ(listed, order.size()) << summary;
+}
+
+namespace {
+
+// A window that records the design warnings and the failed outputs.
+class SetOutWindow : public RecordingWindow {
+ public:
+  void Warn(const std::string& text) override { warnings.push_back(text); }
+  void OutputFailed(const std::string& file, const std::string& text) override { failed.push_back(file + ": " + text); }
+  std::vector<std::string> warnings, failed;
+};
+
+}  // namespace
+
+// The setting out's faults and warnings, each a case: what is told, and
+// which outputs fail. A right-hand curve of radius 500 with spirals of
+// 60 m, then a corner without curve.
+TEST(RunGeneration, SettingOutFaultsFailTheirTableAlone) {
+  const struct {
+    std::vector<double> offsets;
+    const char* points;  // the survey file's bytes; nullptr: no file at its path
+    std::vector<std::string> warnings, failed;
+  } cases[] = {
+      {{-8, 8}, "P1 10 5 1.5\n", {"JD2: 交点未设曲线，线路在此折转32°00′19″"}, {}},
+      {{-600, 500, 499.999},
+       "P1 10 5\n",
+       {"JD1: 右500.000 m边桩在曲线内侧，圆曲线半径500.000 m，边桩越过曲线中心，其坐标空缺",
+        "JD2: 交点未设曲线，线路在此折转32°00′19″"},
+       {}},
+      {{-8}, nullptr, {"JD2: 交点未设曲线，线路在此折转32°00′19″"}, {"a.txt.located.csv: 打开测量点文件@失败，不能生成坐标反算表"}},
+      {{-8}, "// nothing\n", {"JD2: 交点未设曲线，线路在此折转32°00′19″"}, {"a.txt.located.csv: 测量点文件@中无测量点数据，不能生成坐标反算表"}},
+      {{-8},
+       "P1 10 5\nP2 10 x\n",
+       {"JD2: 交点未设曲线，线路在此折转32°00′19″"},
+       {"a.txt.located.csv: 测量点文件@：测量点坐标数据格式错误，错误行号：2，不能生成坐标反算表"}},
+  };
+  for (const auto& k : cases) {
+    ScratchDir dir;
+    GenerationInputs inputs =
+        GenerationInputs::Beside(dir.Write("a.txt", "QD 0 0\r\nJD 1000 0 500 60\r\nJD 1500 -800\r\nZD 1500 -2000\r\n"));
+    const std::filesystem::path survey = dir.path() / "points.txt";
+    if (k.points) dir.Write("points.txt", k.points);
+    inputs.Input(InputId::Survey) = survey;
+    inputs.sideOffsets = k.offsets;
+    for (OutputId id : {OutputId::Curves, OutputId::Sides, OutputId::Located, OutputId::Workbook})
+      inputs.Output(id).wanted = true;
+    SetOutWindow window;
+    const GenerationResult result = RunGeneration(inputs, window);
+    std::vector<std::string> failed = k.failed;
+    for (std::string& text : failed) text.replace(text.find('@'), 1, PathText(survey));
+    for (std::string& text : failed) text.replace(0, text.find(':'), PathText(dir.path() / text.substr(0, text.find(':'))));
+    EXPECT_EQ(window.warnings, k.warnings) << k.offsets.size();
+    EXPECT_EQ(window.failed, failed) << k.offsets.size();
+    EXPECT_EQ(result.successCount, 4 - static_cast<int>(failed.size()));
+    EXPECT_TRUE(std::filesystem::exists(inputs.Output(OutputId::Workbook).path));
+  }
 }

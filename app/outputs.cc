@@ -25,6 +25,14 @@ constexpr OutputKind kOutputs[kOutputCount] = {
      [](CAlignment& document, const Path& path, const GenerationInputs& inputs) {
        return document.WriteStations(path, inputs.stationStep);
      }},
+    {OutputId::Sides, ".sides.csv", "--sides", false, Message::UsageSides, "中边桩坐标表 (.sides.csv)", true, true,
+     false,
+     [](CAlignment& document, const Path& path, const GenerationInputs& inputs) {
+       return document.WriteSides(path, inputs.stationStep);
+     }},
+    {OutputId::Located, ".located.csv", "--locate", false, Message::UsageLocated, "坐标反算表 (.located.csv)", true,
+     false, false,
+     [](CAlignment& document, const Path& path, const GenerationInputs&) { return document.WriteLocated(path); }},
     {OutputId::Workbook, ".xlsx", "--xlsx", false, Message::UsageWorkbook, "Excel 工作簿 (.xlsx)", true, true, true,
      [](CAlignment& document, const Path& path, const GenerationInputs& inputs) {
        return document.WriteWorkbook(path, inputs.stationStep);

@@ -16,8 +16,8 @@ class CAlignment;
 struct GenerationInputs;
 
 // The outputs, in the order of the table.
-enum class OutputId : std::size_t { Axes, Geopak, Curves, Stations, Workbook, LandXml, Drawing, Plan };
-inline constexpr std::size_t kOutputCount = 8;
+enum class OutputId : std::size_t { Axes, Geopak, Curves, Stations, Sides, Located, Workbook, LandXml, Drawing, Plan };
+inline constexpr std::size_t kOutputCount = 10;
 
 struct OutputKind {
   OutputId id;

@@ -101,6 +101,16 @@ constexpr int SurveyBadHeight = 234;       // h not a number
 constexpr int SurveySurplusData = 235;     // an item after h
 constexpr int SurveyBadFields = 236;       // a comma-separated line not of five fields of one item each
 constexpr int SurveyNoName = 237;          // a comma-separated line whose name is empty
+// The console's lines of --sides and --locate in --help.
+constexpr int UsageSides = 238;
+constexpr int UsageLocated = 239;
+// A design warning of a curve: args the offset as its columns name it
+// (左8.000) and the radius.
+constexpr int SideStakesCrossCentre = 240;
+// A usage error: args the option and the form it takes.
+constexpr int OptionNeedsValue = 241;
+// args: the step, the count of rows, the most rows (as 170).
+constexpr int SideStakeTableTooLong = 242;
 // The design warnings of the curve table (Warning values).
 constexpr int SpiralClosure = 250;       // args: the spiral (1 entry, 2 exit), the gap (mm)
 constexpr int RadiusAgainstRightCorner = 251;  // the corner turns right, the curve left

@@ -34,6 +34,8 @@ struct Options {
   double stationStep = kDefaultStationStep;
   std::int64_t planScale = 0;
   bool planScaleGiven = false;
+  std::vector<double> sideOffsets;
+  std::string survey;  // --locate's file
   std::vector<std::string> files;
 
   Options() {
@@ -99,6 +101,8 @@ GenerationInputs InputsFor(const std::string& file, const Options& options, cons
   }
   inputs.stationStep = options.stationStep;
   inputs.planScale = options.planScale;
+  inputs.sideOffsets = options.sideOffsets;
+  if (!options.survey.empty()) inputs.Input(InputId::Survey) = std::filesystem::u8path(options.survey);
   return inputs;
 }
 
@@ -114,6 +118,8 @@ int Main(const std::vector<std::string>& args) {
   Options options;
   bool endOfOptions = false;
   const std::string stationsOption = OutputOf(OutputId::Stations).option;
+  const std::string sidesOption = OutputOf(OutputId::Sides).option;
+  const std::string locateOption = OutputOf(OutputId::Located).option;
   for (const std::string& argument : args) {
     const char* arg = argument.c_str();
     if (endOfOptions || arg[0] != '-' || arg[1] != '-') {
@@ -123,7 +129,18 @@ int Main(const std::vector<std::string>& args) {
     } else if (std::strcmp(arg, "--overwrite") == 0) {
       options.overwrite = true;
     } else if (const OutputKind* kind = OutputOption(arg)) {
+      // The outputs of the setting out are asked for with their values.
+      if (kind->id == OutputId::Sides) return UsageError(Text(Message::OptionNeedsValue, {arg, "--sides=OFFSETS"}));
+      if (kind->id == OutputId::Located) return UsageError(Text(Message::OptionNeedsValue, {arg, "--locate=PFILE"}));
       options.Asked(kind->id) = !kind->onByDefault;
+    } else if (const std::optional<std::string_view> offsets = OptionValue(argument, sidesOption)) {
+      if (const std::optional<Error> error = SideOffsetsFromText(std::string(*offsets), options.sideOffsets))
+        return UsageError(ErrorText(window, *error));
+      options.Asked(OutputId::Sides) = true;
+    } else if (const std::optional<std::string_view> survey = OptionValue(argument, locateOption)) {
+      if (survey->empty()) return UsageError(Text(Message::OptionNeedsValue, {locateOption, "--locate=PFILE"}));
+      options.survey = std::string(*survey);
+      options.Asked(OutputId::Located) = true;
     } else if (const std::optional<std::string_view> step = OptionValue(argument, stationsOption)) {
       if (const std::optional<Error> error = StationStepFromText(std::string(*step), options.stationStep))
         return UsageError(ErrorText(window, *error));
@@ -161,6 +178,7 @@ int Main(const std::vector<std::string>& args) {
   // leads there.
   std::vector<std::filesystem::path> inputPaths;
   for (const std::string& file : options.files) inputPaths.push_back(std::filesystem::u8path(file));
+  if (!options.survey.empty()) inputPaths.push_back(std::filesystem::u8path(options.survey));
   const CInputFiles batch(inputPaths);
   bool inputFailed = false, outputFailed = false;
   for (const std::string& file : options.files) {

@@ -68,3 +68,20 @@ bool StreamStationsCsv(const CurveTable& table, double step, std::size_t chunk,
   });
   return complete && write(buffer);
 }
+
+bool StreamSheetCsv(const WorkbookSheet& sheet, std::size_t chunk, const std::function<bool(std::string_view)>& write) {
+  std::string buffer(kByteOrderMark);
+  AppendCsvRow(buffer, sheet.header);
+  bool written = true;
+  const SheetRowSink append = [&](const std::vector<Cell>& cells) {
+    AppendCsvRow(buffer, cells);
+    if (buffer.size() < chunk) return true;
+    written = write(buffer);
+    buffer.clear();
+    return written;
+  };
+  for (const std::vector<Cell>& row : sheet.rows)
+    if (!append(row)) return false;
+  if (sheet.stream) sheet.stream(append);
+  return written && write(buffer);
+}

@@ -12,6 +12,7 @@
 
 #include "tables/curve_table.h"
 #include "tables/station_table.h"
+#include "tables/workbook.h"
 
 // A field of a CSV row: quoted, with its quotes doubled, only when it holds
 // a comma, a quote or a line break.
@@ -30,5 +31,9 @@ constexpr double kMostStationsCsvRows = 1e8;
 // file to keep.
 bool StreamStationsCsv(const CurveTable& table, double step, std::size_t chunk,
                        const std::function<bool(std::string_view)>& write);
+
+// The CSV file of a sheet, its header and its rows, handed to write as
+// StreamStationsCsv does; false when write returns false.
+bool StreamSheetCsv(const WorkbookSheet& sheet, std::size_t chunk, const std::function<bool(std::string_view)>& write);
 
 #endif

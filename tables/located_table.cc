@@ -62,3 +62,14 @@ std::vector<Cell> LocatedCells(const SurveyedPoint& point, const Located& locate
   cells.push_back(located.several ? Cell::Of("多解") : Cell::Blank());
   return cells;
 }
+
+WorkbookSheet LocatedSheet(const std::vector<SurveyedPoint>& points, const CLocator& locator,
+                           LocatedColumns columns) {
+  WorkbookSheet sheet{"坐标反算表", LocatedHeader(static_cast<bool>(columns.design)), {}, {}, 0, std::nullopt};
+  sheet.rowCount = static_cast<double>(points.size());
+  sheet.stream = [&points, &locator, columns = std::move(columns)](const SheetRowSink& sink) {
+    for (const SurveyedPoint& point : points)
+      if (!sink(LocatedCells(point, locator.Locate(Point_2(point.x, point.y)), columns))) return;
+  };
+  return sheet;
+}

@@ -16,6 +16,7 @@
 #include "tables/cells.h"
 #include "tables/chain.h"
 #include "tables/vertical_table.h"
+#include "tables/workbook.h"
 
 // The name of every piece of the chain's walk, by the walk's index: 直线,
 // 第一缓和曲线 JDn, 圆曲线 JDn, 第二缓和曲线 JDn, with n the curve's record.
@@ -44,5 +45,11 @@ std::vector<std::string> LocatedHeader(bool elevations);
 // 多解 in 备注. 高差 (height less design elevation) is empty for a point
 // without a height.
 std::vector<Cell> LocatedCells(const SurveyedPoint& point, const Located& located, const LocatedColumns& columns);
+
+// The sheet 坐标反算表: every point located as the workbook or the CSV file
+// takes its row, so that the points are not held twice. The points and
+// the locator are to outlive it.
+WorkbookSheet LocatedSheet(const std::vector<SurveyedPoint>& points, const CLocator& locator,
+                           LocatedColumns columns);
 
 #endif

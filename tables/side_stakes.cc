@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "output/format.h"
+#include "tables/station_table.h"
 
 namespace {
 
@@ -48,11 +49,15 @@ Point_2 StakeAt(const Point_2& point, double azimuth, double d) {
 
 bool StakeCrossesCentre(double d, double curvature) { return -d * curvature >= 1; }
 
+std::string OffsetName(double d) {
+  const std::string side = d < 0 ? "左" : d > 0 ? "右" : "";
+  return side + FixedText(std::fabs(d), 3);
+}
+
 std::vector<std::string> SideStakeHeader(const std::vector<double>& offsets, bool elevations) {
   std::vector<std::string> header{"桩号", "里程", "中桩 X(N)", "中桩 Y(E)", "切线方位角"};
   for (double d : offsets) {
-    const std::string side = d < 0 ? "左" : d > 0 ? "右" : "";
-    const std::string name = side + FixedText(std::fabs(d), 3);
+    const std::string name = OffsetName(d);
     header.push_back(name + " X(N)");
     header.push_back(name + " Y(E)");
   }
@@ -76,4 +81,76 @@ std::vector<Cell> SideStakeCells(const SideStakeRow& row, const std::vector<doub
   if (elevations) cells.push_back(row.elevation ? Cell::Of(*row.elevation) : Cell::Blank());
   cells.push_back(row.name.empty() ? Cell::Blank() : Cell::Of(row.name));
   return cells;
+}
+
+namespace {
+
+// Whether the station table's row stands at a corner without curve: one
+// of the names it carries is JD.
+bool IsCorner(const std::string& name) {
+  for (std::size_t first = 0;;) {
+    const std::size_t slash = name.find('/', first);
+    if (name.compare(first, slash == std::string::npos ? std::string::npos : slash - first, "JD") == 0) return true;
+    if (slash == std::string::npos) return false;
+    first = slash + 1;
+  }
+}
+
+std::size_t CornerCount(const CurveTable& table) {
+  std::size_t corners = 0;
+  for (const CurveRow& row : table.rows) corners += row.role == RowRole::Corner ? 1 : 0;
+  return corners;
+}
+
+}  // namespace
+
+bool ForEachSideStakeRow(const CurveTable& table, double step, const SideStakeInputs& inputs,
+                         const std::function<bool(const SideStakeRow&)>& sink) {
+  const CWalk& walk = table.chain.walk;
+  CWalk::Cursor cursor(walk);
+  SideStakeRow row;
+  return ForEachStation(table, step, [&](const StationRow& station) {
+    const LinePoint at = cursor.Evaluate(station.station);
+    row.station = inputs.name(station.station);
+    row.value = inputs.value(station.station);
+    row.point = station.point;
+    row.azimuth = station.azimuth;
+    row.curvature = at.curvature;
+    if (inputs.design) row.elevation = inputs.design(station.station);
+    row.name = station.name;
+    // The walk's piece at a corner is the straight that leaves it; the
+    // one before arrives.
+    if (!IsCorner(station.name) || at.piece == 0) return sink(row);
+    row.azimuth = walk.Evaluate(at.piece - 1, station.station).azimuth;
+    if (!sink(row)) return false;
+    row.azimuth = station.azimuth;
+    row.name += '\'';
+    return sink(row);
+  });
+}
+
+WorkbookSheet SideStakeSheet(const CurveTable& table, SideStakeInputs inputs) {
+  const bool elevations = static_cast<bool>(inputs.design);
+  WorkbookSheet sheet{"中边桩坐标表", SideStakeHeader(inputs.offsets, elevations), {}, {}, 0, table.error};
+  if (sheet.error) return sheet;
+  sheet.rowCount = StationRowCount(table, inputs.step) + static_cast<double>(CornerCount(table));
+  sheet.stream = [&table, inputs = std::move(inputs), elevations](const SheetRowSink& sink) {
+    ForEachSideStakeRow(table, inputs.step, inputs, [&](const SideStakeRow& row) {
+      return sink(SideStakeCells(row, inputs.offsets, elevations));
+    });
+  };
+  return sheet;
+}
+
+std::vector<CentreCrossing> CentreCrossings(const CurveTable& table, const std::vector<double>& offsets) {
+  std::vector<CentreCrossing> crossings;
+  const AlignmentChain& chain = table.chain;
+  for (std::size_t i = 0; i < chain.curves.size() && i < table.rows.size(); ++i) {
+    if (!chain.curves[i].curve) continue;
+    // The arc, the sharpest part of the curve.
+    const double curvature = chain.walk.Evaluate(chain.curves[i].piece + 1, chain.curves[i].stations.qz).curvature;
+    for (double d : offsets)
+      if (StakeCrossesCentre(d, curvature)) crossings.push_back({i, d, 1 / std::fabs(curvature)});
+  }
+  return crossings;
 }

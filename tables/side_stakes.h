@@ -12,6 +12,9 @@
 #include "base/error.h"
 #include "model/kernel.h"
 #include "tables/cells.h"
+#include "tables/curve_table.h"
+#include "tables/located_table.h"
+#include "tables/workbook.h"
 
 // The offsets typed as a comma-separated list of metres ("-3.5,3.5", a
 // plus sign allowed, blanks around each), in the order given. The error
@@ -45,5 +48,46 @@ struct SideStakeRow {
   std::string name;
 };
 std::vector<Cell> SideStakeCells(const SideStakeRow& row, const std::vector<double>& offsets, bool elevations);
+
+// What the sheet takes besides the table: the offsets, the step of the
+// station table, the station text and value of a distance in the line's
+// numbering, and the design elevation (empty without a profile).
+struct SideStakeInputs {
+  std::vector<double> offsets;
+  double step = 0;
+  StationNamer name;
+  StationValue value;
+  DesignElevation design;
+};
+
+// The rows of the table, one for every row of the station table at the
+// step, handed to sink in order (false from sink stops them). A corner
+// without curve, where the direction of travel has two values, gives two
+// rows at the same point: its own name with the direction that arrives,
+// then the name with a prime (JD') and the direction that leaves. False
+// when the table has an error or the sink stopped.
+bool ForEachSideStakeRow(const CurveTable& table, double step, const SideStakeInputs& inputs,
+                         const std::function<bool(const SideStakeRow&)>& sink);
+
+// The sheet 中边桩坐标表, its rows made as the workbook or the CSV file
+// takes them; the table is to outlive it. Its count of rows is known
+// before any is made: the station table's and one more per corner without
+// curve.
+WorkbookSheet SideStakeSheet(const CurveTable& table, SideStakeInputs inputs);
+
+// An offset whose stakes cross the centre of a curve: the row of the
+// curve in the table, the offset, and the curve's radius.
+struct CentreCrossing {
+  std::size_t row;
+  double offset;
+  double radius;
+};
+// Every curve of the table and offset on its inside at least as large as
+// its radius, in row order, then in the order of the offsets.
+std::vector<CentreCrossing> CentreCrossings(const CurveTable& table, const std::vector<double>& offsets);
+
+// The name of the side and size of an offset, as its columns carry it:
+// 左3.500, 右3.500, 0.000.
+std::string OffsetName(double d);
 
 #endif
