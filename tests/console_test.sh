@@ -7,7 +7,7 @@
 #   console_test.sh VELMARO EXAMPLES WORK GROUP
 #
 # VELMARO is the program, EXAMPLES the folder of example inputs, WORK a
-# scratch folder (emptied first), GROUP one of: usage, input_errors, outputs,
+# scratch folder (emptied first), GROUP one of: usage, setting_out, input_errors, outputs,
 # write_failures, read_only, handover, output_errors, long_line,
 # drawing_memory. Exits 0 when every check of the group passed,
 # 1 otherwise, 77 when the group cannot run on this machine (with the reason).
@@ -510,8 +510,53 @@ group_drawing_memory() {
     fail "drawing of 50,000 corners: the file does not end with EOF"
 }
 
+# The side stakes and the located points: their usage errors, a run with
+# everything asked for in the summary's order, and a faulty file of
+# surveyed points, which fails the located table alone.
+group_setting_out() {
+  case_dir setting_out
+  valid_input a.txt
+  local try=$'\n'"Try 'velmaro --help'."$'\n' row args text
+  local offsets="无效：边距应为以逗号分隔的数（单位：m，左负右正）"
+  for row in "--sides a.txt|--sides needs a value: --sides=OFFSETS" \
+             "--locate a.txt|--locate needs a value: --locate=PFILE" \
+             "--locate= a.txt|--locate needs a value: --locate=PFILE" \
+             "--sides= a.txt|边距“”$offsets" "--sides=-3.5,,3.5 a.txt|边距“-3.5,,3.5”$offsets" \
+             "--sides=3m a.txt|边距“3m”$offsets" "--sides=1e999 a.txt|边距“1e999”$offsets" \
+             "--sides=nan a.txt|边距“nan”$offsets"; do
+    args=${row%%|*}
+    text=${row#*|}
+    # shellcheck disable=SC2086
+    run $args
+    expect_status "usage error '$args'" 2
+    expect_stream "usage error '$args'" err "velmaro: $text$try"
+    expect_absent "usage error '$args'" a.txt.axes
+  done
+
+  printf 'P1 1000 10 5.5\r\nP2,,1200,-200,\r\n' >points.txt
+  run --sides=-3.5,600 --locate=points.txt --curves --stations=100 --xlsx --landxml --dxf --plan a.txt
+  expect_status "everything" 0
+  expect_stream "everything" out "$(summary 10 "a.txt.axes a.txt.geo a.txt.curves.csv a.txt.stations.csv \
+a.txt.sides.csv a.txt.located.csv a.txt.xlsx a.txt.xml a.txt.dxf a.txt.svg" 0 "")"$'\n'
+  expect_stream "everything" err \
+    "velmaro: a.txt: JD1: 右600.000 m边桩在曲线内侧，圆曲线半径500.000 m，边桩越过曲线中心，其坐标空缺"$'\n'
+  [ "$(grep -c . a.txt.sides.csv)" = "$(grep -c . a.txt.stations.csv)" ] ||
+    fail "everything: the side stakes and the stations differ in their rows"
+  grep -q $'^P1,10.000,1000.000,K0+971.589,971.589,-80.772,.*,圆曲线 JD1,\r$' a.txt.located.csv ||
+    fail "everything: P1 is not located on the arc"
+
+  printf 'P1 1000 10\r\nP2 1200\r\n' >points.txt
+  run --sides=-5,5 --locate=points.txt --xlsx --overwrite a.txt
+  expect_status "faulty points" 3
+  expect_stream "faulty points" out "$(summary 4 "a.txt.axes a.txt.geo a.txt.sides.csv a.txt.xlsx" 1 \
+"a.txt.located.csv")"$'\n'
+  expect_stream "faulty points" err \
+    "velmaro: a.txt.located.csv: 测量点文件points.txt：测量点坐标数据格式错误，错误行号：2，不能生成坐标反算表"$'\n'
+}
+
 case "$group" in
   usage) group_usage ;;
+  setting_out) group_setting_out ;;
   drawing_memory) group_drawing_memory ;;
   long_line) group_long_line ;;
   output_errors) group_output_errors ;;
