@@ -3,6 +3,7 @@
 //
 //   velmaro_bench VELMARO WORKDIR [--sizes N,N,...] [--batch FILES] [--repeat R]
 //                 [--baseline OTHER]
+//   velmaro_bench VELMARO WORKDIR --locate ALIGNMENT [--repeat R]
 //
 // Scenario 1: one valid alignment with spirals per size (default 1,000,
 // 10,000, 100,000 and 1,000,000 intersection points). Scenario 2: a batch
@@ -15,6 +16,10 @@
 // turns, round after round. With --baseline, the build OTHER runs each
 // scenario too, the two builds taking turns within every round, and a
 // second table compares their times and peak memory.
+//
+// With --locate, it measures instead the cost of locating 100,000
+// surveyed points on the line of ALIGNMENT (the example): the run with
+// --locate against the same run without it, and the points per second.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -34,6 +39,7 @@
 #include "app/generation.h"
 #include "app/messages.h"
 #include "app/alignment.h"
+#include "geometry/walk.h"
 
 namespace fs = std::filesystem;
 
@@ -148,12 +154,14 @@ int Launch(int argc, char** argv) {
   return std::fclose(result) == 0 ? 0 : 1;
 }
 
-// Runs VELMARO over the files; fails unless it exits with 0.
-Child RunVelmaro(const std::string& velmaro, const std::vector<fs::path>& inputs,
-                 const fs::path& work) {
+// Runs VELMARO over the files with the further options; fails unless it
+// exits with 0.
+Child RunVelmaro(const std::string& velmaro, const std::vector<fs::path>& inputs, const fs::path& work,
+                 const std::vector<std::string>& options = {}) {
   const std::string result = (work / "launch-result").string();
   std::vector<std::string> args = {fs::read_symlink("/proc/self/exe").string(), "--launch", result,
                                    velmaro, "--overwrite"};
+  args.insert(args.end(), options.begin(), options.end());
   for (const auto& p : inputs) args.push_back(p.string());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -357,6 +365,59 @@ void PrintComparison(const std::vector<Scenario>& scenarios) {
   }
 }
 
+// Writes n surveyed points beside the line of the alignment file: at
+// stations and offsets (-50 m to 50 m) drawn evenly along it, the same on
+// every run.
+void WriteSurveyedPoints(const fs::path& alignment, const fs::path& path, size_t n) {
+  QuietWindow window;
+  CAlignment document(window);
+  if (!document.Load(alignment) || !document.FitCurves() || !document.BuildElements()) Fail("cannot build the line");
+  const CWalk walk(document.elements);
+  unsigned long long state = 88172645463325252ULL;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) Fail("cannot write " + path.string());
+  for (size_t i = 0; i < n; ++i) {
+    const LinePoint at = walk.Evaluate(next() * walk.Length());
+    const double d = 100 * next() - 50;
+    std::fprintf(file, "P%zu %.4f %.4f %.3f\r\n", i + 1, at.point.x() + d * std::cos(at.azimuth),
+                 at.point.y() - d * std::sin(at.azimuth), 100 + 10 * next());
+  }
+  if (std::fclose(file) != 0) Fail("cannot write " + path.string());
+}
+
+// The cost of --locate: 100,000 surveyed points located on the example
+// line (FILE.located.csv beside the axes and Geopak files), against the
+// same run without --locate, the two taking turns, best of repeat.
+int MeasureLocating(const std::string& velmaro, const fs::path& example, const fs::path& work, int repeat) {
+  constexpr size_t kPoints = 100000;
+  const fs::path alignment = work / "example.txt", points = work / "surveyed.txt";
+  fs::copy_file(example, alignment, fs::copy_options::overwrite_existing);
+  WriteSurveyedPoints(alignment, points, kPoints);
+  const std::vector<std::string> locate = {"--locate=" + points.string()};
+  double plain = 1e300, located = 1e300;
+  for (int r = 0; r < repeat; ++r) {
+    plain = std::min(plain, RunVelmaro(velmaro, {alignment}, work).seconds);
+    located = std::min(located, RunVelmaro(velmaro, {alignment}, work, locate).seconds);
+  }
+  const double added = located - plain;
+  std::printf("%-34s %9s %9s\n", "example line", "points", "time s");
+  std::printf("%-34s %9d %9.3f\n", "without --locate", 0, plain);
+  std::printf("%-34s %9zu %9.3f\n", "with --locate", kPoints, located);
+  std::printf("\n%zu points located in %.3f s more than the run without them: %.0f points per second"
+              " (%.0f with the whole run)\n",
+              kPoints, added, static_cast<double>(kPoints) / added, static_cast<double>(kPoints) / located);
+  std::error_code ignored;
+  fs::remove(points, ignored);
+  for (const char* suffix : {"", ".axes", ".geo", ".located.csv"}) fs::remove(alignment.string() + suffix, ignored);
+  return 0;
+}
+
 std::vector<size_t> ParseSizes(const std::string& text) {
   std::vector<size_t> sizes;
   size_t start = 0;
@@ -375,7 +436,7 @@ int main(int argc, char** argv) {
   if (argc > 3 && std::strcmp(argv[1], "--launch") == 0) return Launch(argc, argv);
   if (argc < 3) {
     std::fputs("usage: velmaro_bench VELMARO WORKDIR [--sizes N,N,...] [--batch FILES] [--repeat R]"
-               " [--baseline OTHER]\n",
+               " [--baseline OTHER]\n       velmaro_bench VELMARO WORKDIR --locate ALIGNMENT [--repeat R]\n",
                stderr);
     return 2;
   }
@@ -385,15 +446,18 @@ int main(int argc, char** argv) {
   size_t batch = 10000;
   int repeat = 3;
   std::string baseline;
+  fs::path example;
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--sizes") sizes = ParseSizes(argv[i + 1]);
     else if (option == "--batch") batch = std::stoul(argv[i + 1]);
     else if (option == "--repeat") repeat = std::max(1, std::atoi(argv[i + 1]));
     else if (option == "--baseline") baseline = fs::absolute(argv[i + 1]).string();
+    else if (option == "--locate") example = fs::absolute(argv[i + 1]);
     else Fail("unknown option " + option);
   }
   fs::create_directories(work);
+  if (!example.empty()) return MeasureLocating(velmaro, example, work, repeat);
 
   std::printf("%-22s %9s %9s %9s %7s %9s %9s %7s %6s %6s %6s %9s %9s\n", "scenario", "points",
               "time s", "floor s", "ratio", "peak MB", "B/point", "us/pt", "read%", "geom%",
