@@ -62,6 +62,9 @@ bool CMainDlg::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT
     case IDC_BROWSE:
       result = OnBrowse();
       return true;
+    case IDC_SURVEY_BROWSE:
+      result = OnSurveyBrowse();
+      return true;
   }
   if (id < IDC_OUTPUT_BOX || id >= IDC_OUTPUT_BOX + static_cast<int>(kOutputCount)) return false;
   if (notification != BN_CLICKED) return false;
@@ -72,6 +75,7 @@ bool CMainDlg::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT
 BOOL CMainDlg::OnInitDialog() {
   kit::CenterWindow(window, GetWindow(window, GW_OWNER));
   inputPath.clear();
+  surveyPath.clear();
   for (std::wstring& path : outputPaths) path.clear();
 
   HINSTANCE module = kit::appModule.GetResourceInstance();
@@ -85,6 +89,7 @@ BOOL CMainDlg::OnInitDialog() {
 
   generateButton = GetDlgItem(IDOK);
   stepEdit = GetDlgItem(IDC_STEP);
+  offsetsEdit = GetDlgItem(IDC_OFFSETS);
   EnableWindow(generateButton, FALSE);
   // Every box is off and disabled until a Browse.
   for (size_t i = 0; i < kOutputCount; ++i) {
@@ -95,6 +100,8 @@ BOOL CMainDlg::OnInitDialog() {
   }
   SetWindowTextW(stepEdit, kit::Widen(StationStepText(kDefaultStationStep)).c_str());
   EnableWindow(stepEdit, FALSE);
+  SetWindowTextW(offsetsEdit, kit::Widen(kDefaultSideOffsets).c_str());
+  EnableWindow(offsetsEdit, FALSE);
 
   reporting.Attach(window);
   return TRUE;
@@ -120,6 +127,7 @@ LRESULT CMainDlg::OnGenerate() {
   for (size_t i = 0; i < kOutputCount; ++i)
     inputs.outputs[i] = {std::filesystem::path(outputPaths[i]), IsChecked(outputChecks[i])};
   inputs.stationStep = step;
+  if (!ReadSetOut(inputs)) return 0;
   reporting.TakeWarnings();
   reporting.TakeFailures();
   const GenerationResult result = RunGeneration(inputs, reporting);
@@ -135,6 +143,24 @@ void CMainDlg::ShowFailures() {
   std::string text;
   for (const std::string& failure : failures) text += (text.empty() ? "" : "\n") + failure;
   reporting.ShowBox(BoxKind::Error, text, ErrorCaption(reporting));
+}
+
+bool CMainDlg::ReadSetOut(GenerationInputs& inputs) {
+  if (inputs.Output(OutputId::Sides).wanted) {
+    const std::string typed = kit::Narrow(kit::GetWindowTextWhole(offsetsEdit));
+    if (const std::optional<Error> error = SideOffsetsFromText(typed, inputs.sideOffsets)) {
+      ShowError(reporting, *error, ErrorCaption(reporting));
+      return false;
+    }
+  }
+  if (inputs.Output(OutputId::Located).wanted) {
+    if (surveyPath.empty()) {
+      ShowError(reporting, Error{Message::SurveyOpenFailed, 0, 0, {}, {""}}, ErrorCaption(reporting));
+      return false;
+    }
+    inputs.Input(InputId::Survey) = std::filesystem::path(surveyPath);
+  }
+  return true;
 }
 
 void CMainDlg::ShowWarnings() {
@@ -162,7 +188,16 @@ LRESULT CMainDlg::OnBrowse() {
   for (const auto& [id, edit] : kPathEdits)
     SetDlgItemTextW(window, edit, outputPaths[static_cast<size_t>(id)].c_str());
   EnableWindow(stepEdit, TRUE);
+  EnableWindow(offsetsEdit, TRUE);
   UpdateGenerateButton();
+  return 0;
+}
+
+LRESULT CMainDlg::OnSurveyBrowse() {
+  kit::CFileDialog dialog;
+  if (!dialog.DoModal(GetActiveWindow())) return 0;
+  surveyPath = dialog.path;
+  SetDlgItemTextW(window, IDC_SURVEY_PATH, surveyPath.c_str());
   return 0;
 }
 

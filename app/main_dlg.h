@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 
+#include "app/generation.h"
 #include "app/outputs.h"
 #include "app/win_window.h"
 #include "kit/dialog.h"
@@ -30,6 +31,12 @@ class CMainDlg : public kit::CDialogImpl {
   LRESULT OnAppAbout();
   LRESULT OnGenerate();
   LRESULT OnBrowse();
+  // The file of surveyed points that the located table locates.
+  LRESULT OnSurveyBrowse();
+  // The setting out typed and chosen into inputs; false, after its box,
+  // when the side stakes are wanted and their offsets do not parse, or the
+  // located table is wanted and no file of surveyed points is chosen.
+  bool ReadSetOut(GenerationInputs& inputs);
   // After a click on an output's box: asks before its existing file may be
   // overwritten, then sets the generate button.
   LRESULT OnOutputCheck(size_t index);
@@ -45,7 +52,9 @@ class CMainDlg : public kit::CDialogImpl {
   std::array<HWND, kOutputCount> outputChecks{};
   std::array<std::wstring, kOutputCount> outputPaths;
   HWND stepEdit = nullptr;
+  HWND offsetsEdit = nullptr;
   std::wstring inputPath;
+  std::wstring surveyPath;
   CWinMainWindow reporting;
 };
 

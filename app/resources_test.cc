@@ -185,7 +185,7 @@ TEST(Resources, MainDialogTemplate) {
   EXPECT_EQ(dialog.exStyle, static_cast<DWORD>(WS_EX_STATICEDGE));
   // The same width as ever; taller by the further outputs' group.
   EXPECT_EQ(dialog.cx, 279);
-  EXPECT_EQ(dialog.cy, 237);
+  EXPECT_EQ(dialog.cy, 302);
   EXPECT_EQ(dialog.title, "Velmaro");
   EXPECT_EQ(dialog.font, "MS Shell Dlg");
   EXPECT_EQ(dialog.pointSize, 8);
@@ -213,15 +213,22 @@ TEST(Resources, MainDialogTemplate) {
       {IDC_GEO_PATH, kEdit, "", 21, 104, 173, 16, edit, editEx},
       {IDC_OUTPUT_BOX + 1, kButton, "", 7, 89, 12, 13, check, 0},
       {IDC_BROWSE, kButton, "浏览 ", 222, 23, 50, 14, defButton, 0},
-      {kNoId, kButton, "更多成果：", 7, 133, 265, 97, kChild | BS_GROUPBOX | WS_GROUP, 0},
+      {kNoId, kButton, "更多成果：", 7, 133, 265, 125, kChild | BS_GROUPBOX | WS_GROUP, 0},
       {IDC_OUTPUT_BOX + 2, kButton, "", 15, 146, 140, 10, check, 0},
       {IDC_OUTPUT_BOX + 3, kButton, "", 15, 160, 140, 10, check, 0},
       {kNoId, kStatic, "桩距(m)：", 162, 161, 40, 10, label, 0},
       {IDC_STEP, kEdit, "", 204, 158, 40, 14, stepEdit, 0},
       {IDC_OUTPUT_BOX + 4, kButton, "", 15, 174, 140, 10, check, 0},
+      {kNoId, kStatic, "边距(m)：", 162, 175, 40, 10, label, 0},
+      {IDC_OFFSETS, kEdit, "", 204, 172, 60, 14, stepEdit, 0},
       {IDC_OUTPUT_BOX + 5, kButton, "", 15, 188, 140, 10, check, 0},
       {IDC_OUTPUT_BOX + 6, kButton, "", 15, 202, 140, 10, check, 0},
       {IDC_OUTPUT_BOX + 7, kButton, "", 15, 216, 140, 10, check, 0},
+      {IDC_OUTPUT_BOX + 8, kButton, "", 15, 230, 140, 10, check, 0},
+      {IDC_OUTPUT_BOX + 9, kButton, "", 15, 244, 140, 10, check, 0},
+      {kNoId, kStatic, "测量点文件：", 7, 264, 88, 12, label, 0},
+      {IDC_SURVEY_PATH, kEdit, "", 7, 279, 200, 16, edit, editEx},
+      {IDC_SURVEY_BROWSE, kButton, "浏览 ", 222, 280, 50, 14, button, 0},
   });
 }
 
@@ -400,7 +407,8 @@ class CMainProbe : public CMainDlg {
   bool generateEnabled = true, axesEnabled = true, geoEnabled = true, stepEnabled = true;
   std::vector<int> furtherEnabledOrChecked;  // ids of further boxes not off and disabled
   std::vector<std::string> boxTexts;         // the further boxes' texts as shown
-  std::string step;
+  std::string step, offsets;
+  bool offsetsEnabled = true;
   // Each control's id and place in the dialog's client area: as made, and
   // as the template's dialog units give it.
   struct Placed {
@@ -428,6 +436,8 @@ class CMainProbe : public CMainDlg {
           furtherEnabledOrChecked.push_back(id);
       }
       step = kit::Narrow(kit::GetWindowTextWhole(GetDlgItem(IDC_STEP)));
+      offsets = kit::Narrow(kit::GetWindowTextWhole(GetDlgItem(IDC_OFFSETS)));
+      offsetsEnabled = IsWindowEnabled(GetDlgItem(IDC_OFFSETS));
       // The controls as made, in tab order, against the template.
       for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         RECT r;
@@ -464,10 +474,13 @@ TEST(MainDialog, InitialisationAndClose) {
     EXPECT_EQ(dialog.step, "20");
     // The texts come from the table of outputs.
     EXPECT_EQ(dialog.boxTexts, (std::vector<std::string>{"曲线要素表 (.curves.csv)", "逐桩坐标表 (.stations.csv)",
+                                                         "中边桩坐标表 (.sides.csv)", "坐标反算表 (.located.csv)",
                                                          "Excel 工作簿 (.xlsx)", "LandXML (.xml)", "CAD 图 (.dxf)",
                                                          "平面图 (.svg)"}));
-    ASSERT_EQ(dialog.placed.size(), 22u);
-    ASSERT_EQ(dialog.templated.size(), 22u);
+    EXPECT_EQ(dialog.offsets, "-5,5");
+    EXPECT_FALSE(dialog.offsetsEnabled);
+    ASSERT_EQ(dialog.placed.size(), 29u);
+    ASSERT_EQ(dialog.templated.size(), 29u);
     for (size_t i = 0; i < dialog.placed.size(); ++i) {
       SCOPED_TRACE("control " + std::to_string(i));
       const RECT &got = dialog.placed[i].rect, &want = dialog.templated[i].rect;

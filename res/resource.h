@@ -16,6 +16,10 @@
 #define IDC_GEO_PATH 1003
 #define IDC_BROWSE 1005
 #define IDC_STEP 1012
+// The side stakes' offsets, and the file of surveyed points with its Browse.
+#define IDC_OFFSETS 1020
+#define IDC_SURVEY_PATH 1021
+#define IDC_SURVEY_BROWSE 1022
 // The outputs' check boxes: the box of an output is IDC_OUTPUT_BOX and its
 // place in the table of outputs (app/outputs.cc), IDC_OUTPUT_BOX + 0 the
 // axes file's; the dialog gives each its text from that table.

@@ -31,9 +31,10 @@ namespace e2e {
 // run's order.
 inline constexpr int kIdInput = 1000, kIdAxesPath = 1001, kIdAxesCheck = 1100, kIdGeoPath = 1003,
               kIdGeoCheck = 1101, kIdBrowse = 1005, kIdAbout = 57664;
-// The further outputs' boxes, and the station step.
-inline constexpr int kIdFurther[] = {1102, 1103, 1104, 1105, 1106, 1107};
-inline constexpr int kIdStep = 1012;
+// The further outputs' boxes, the station step, the side stakes' offsets
+// and the file of surveyed points with its Browse.
+inline constexpr int kIdFurther[] = {1102, 1103, 1104, 1105, 1106, 1107, 1108, 1109};
+inline constexpr int kIdStep = 1012, kIdOffsets = 1020, kIdSurveyPath = 1021, kIdSurveyBrowse = 1022;
 inline constexpr int kIdBoxText = 0xFFFF;     // the text of a message box
 inline constexpr int kIdFileName = 0x047C;    // the file-name box of the open-file dialog
 inline constexpr DWORD kWaitMs = 20000;
@@ -225,8 +226,8 @@ class Program {
   // Browse, then the real open-file dialog: the path typed into its
   // file-name box and Open clicked (or Cancel). True when the dialog came
   // and went.
-  bool Browse(const std::wstring& path, bool cancel = false) {
-    Click(Item(kIdBrowse));
+  bool Browse(const std::wstring& path, bool cancel = false, int button = kIdBrowse) {
+    Click(Item(button));
     HWND dialog = WaitFileDialog();
     if (!dialog) {
       ADD_FAILURE() << "the open-file dialog did not appear";

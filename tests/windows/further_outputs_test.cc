@@ -15,12 +15,14 @@ namespace {
 
 using namespace e2e;
 
-const char* const kFurtherTexts[] = {"曲线要素表 (.curves.csv)", "逐桩坐标表 (.stations.csv)",
-                                     "Excel 工作簿 (.xlsx)",     "LandXML (.xml)",
-                                     "CAD 图 (.dxf)",            "平面图 (.svg)"};
-const wchar_t* const kFurtherSuffixes[] = {L".curves.csv", L".stations.csv", L".xlsx",
-                                           L".xml",        L".dxf",          L".svg"};
-constexpr size_t kCurves = 0, kStations = 1, kWorkbook = 2, kLandXml = 3, kDrawing = 4, kPlan = 5;
+const char* const kFurtherTexts[] = {"曲线要素表 (.curves.csv)",  "逐桩坐标表 (.stations.csv)",
+                                     "中边桩坐标表 (.sides.csv)", "坐标反算表 (.located.csv)",
+                                     "Excel 工作簿 (.xlsx)",      "LandXML (.xml)",
+                                     "CAD 图 (.dxf)",             "平面图 (.svg)"};
+const wchar_t* const kFurtherSuffixes[] = {L".curves.csv", L".stations.csv", L".sides.csv", L".located.csv",
+                                           L".xlsx",       L".xml",          L".dxf",       L".svg"};
+constexpr size_t kCurves = 0, kStations = 1, kSides = 2, kLocated = 3, kWorkbook = 4, kLandXml = 5, kDrawing = 6,
+                 kPlan = 7, kFurtherCount = 8;
 
 // A line of one straight, 1 m long: quick to tabulate at any step.
 const char kShortLine[] = "QD 0 0\r\nZD 1 0\r\n";
@@ -91,10 +93,12 @@ std::string Toggle(Program& program, HWND check, int answer = IDYES) {
   return asked;
 }
 
-void SetStep(Program& program, const std::wstring& text) {
-  SendMessageTimeoutW(program.Item(kIdStep), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                      SMTO_ABORTIFHUNG, 5000, nullptr);
+void SetText(Program& program, int id, const std::wstring& text) {
+  SendMessageTimeoutW(program.Item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                      5000, nullptr);
 }
+
+void SetStep(Program& program, const std::wstring& text) { SetText(program, kIdStep, text); }
 
 // Leaves exactly the boxes asked for ticked (none of their files exists).
 void TickOnly(Program& program, bool axes, bool geo, const std::vector<size_t>& further) {
@@ -105,7 +109,7 @@ void TickOnly(Program& program, bool axes, bool geo, const std::vector<size_t>& 
   };
   set(program.Item(kIdAxesCheck), axes);
   set(program.Item(kIdGeoCheck), geo);
-  for (size_t i = 0; i < 6; ++i) {
+  for (size_t i = 0; i < kFurtherCount; ++i) {
     bool wanted = false;
     for (size_t j : further) wanted = wanted || j == i;
     set(program.Item(kIdFurther[i]), wanted);
@@ -153,7 +157,7 @@ TEST(FurtherOutputs, BoxStatesAndQuestions) {
 
   START_PROGRAM(program);
   std::vector<HWND> checks;
-  for (size_t i = 0; i < 6; ++i) {
+  for (size_t i = 0; i < kFurtherCount; ++i) {
     checks.push_back(program.Item(kIdFurther[i]));
     ASSERT_TRUE(checks[i]) << i;
     EXPECT_EQ(U8(Text(checks[i])), kFurtherTexts[i]);
@@ -170,7 +174,7 @@ TEST(FurtherOutputs, BoxStatesAndQuestions) {
   SetStep(program, L"7.5");
 
   ASSERT_TRUE(program.BrowseTo(input));
-  for (size_t i = 0; i < 6; ++i) {
+  for (size_t i = 0; i < kFurtherCount; ++i) {
     EXPECT_TRUE(IsWindowEnabled(checks[i])) << i;
     EXPECT_FALSE(Checked(checks[i])) << i;
   }
@@ -180,7 +184,7 @@ TEST(FurtherOutputs, BoxStatesAndQuestions) {
   // Each box alone enables Generate; no question for a file not there.
   TickOnly(program, false, false, {});
   EXPECT_FALSE(IsWindowEnabled(program.Item(IDOK)));
-  for (size_t i : {kStations, kWorkbook, kDrawing, kPlan}) {
+  for (size_t i : {kStations, kSides, kWorkbook, kDrawing, kPlan}) {
     SCOPED_TRACE(kFurtherTexts[i]);
     EXPECT_EQ(Toggle(program, checks[i]), "");
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(program.Item(IDOK)) != FALSE; }));
@@ -205,12 +209,12 @@ TEST(FurtherOutputs, BoxStatesAndQuestions) {
   ASSERT_TRUE(program.Browse(input));
   EXPECT_TRUE(WaitUntil([&] { return !Checked(checks[kDrawing]); }));
   EXPECT_EQ(program.WaitBox(500).window, nullptr);
-  const bool expected[] = {false, true, false, false, false, false};
-  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(Checked(checks[i]), expected[i]) << kFurtherTexts[i];
+  const bool expected[] = {false, true, false, false, false, false, false, false};
+  for (size_t i = 0; i < kFurtherCount; ++i) EXPECT_EQ(Checked(checks[i]), expected[i]) << kFurtherTexts[i];
   EXPECT_TRUE(IsWindowEnabled(program.Item(IDOK)));
 }
 
-// All eight outputs from the dialog are the bytes velmaro-cli.exe writes
+// All ten outputs from the dialog are the bytes velmaro-cli.exe writes
 // with the same options, the LandXML time stamp from SOURCE_DATE_EPOCH.
 TEST(FurtherOutputs, EveryFileMatchesTheCli) {
   const ScopedEnvironment epoch(L"SOURCE_DATE_EPOCH", L"1766275200");
@@ -218,21 +222,27 @@ TEST(FurtherOutputs, EveryFileMatchesTheCli) {
   const std::wstring name = L"方案一.txt";
   for (const fs::path& folder : {dialog, cli})
     fs::copy_file(Work(L"examples\\windows\\alignment.txt"), folder / name);
-  const CliRun reference =
-      RunCli(cli, L"--curves --stations=25 --xlsx --landxml --dxf --plan " + name);
+  for (const fs::path& folder : {dialog, cli})
+    fs::copy_file(Work(L"examples\\windows\\surveyed.txt"), folder / L"测量点.txt");
+  const CliRun reference = RunCli(
+      cli, L"--curves --stations=25 --sides=-8,-4,4,8 --locate=测量点.txt --xlsx --landxml --dxf --plan " + name);
   EXPECT_EQ(reference.status, 0) << reference.errors;
 
   START_PROGRAM(program);
   const std::wstring input = (dialog / name).wstring();
   ASSERT_TRUE(program.BrowseTo(input));
-  TickOnly(program, true, true, {0, 1, 2, 3, 4, 5});
+  TickOnly(program, true, true, {0, 1, 2, 3, 4, 5, 6, 7});
   SetStep(program, L"25");
+  SetText(program, kIdOffsets, L" -8, -4, 4, 8 ");
+  const std::wstring survey = (dialog / L"测量点.txt").wstring();
+  ASSERT_TRUE(program.Browse(survey, false, kIdSurveyBrowse));
+  EXPECT_TRUE(WaitUntil([&] { return Text(program.Item(kIdSurveyPath)) == survey; }));
   Screenshot(program.main, L"main-dialog-further.png");
   const Generated run = Generate(program);
   ASSERT_TRUE(run.hasSummary);
   std::vector<std::wstring> paths = {input + L".axes", input + L".geo"};
   for (const wchar_t* suffix : kFurtherSuffixes) paths.push_back(input + suffix);
-  EXPECT_EQ(run.summary.text, SummaryText(8, paths, 0, {}));
+  EXPECT_EQ(run.summary.text, SummaryText(10, paths, 0, {}));
   EXPECT_EQ(run.before.size(), 0u);
   EXPECT_EQ(run.after.size(), 0u) << "the example has no design warnings";
 
@@ -360,6 +370,40 @@ TEST(FurtherOutputs, FailingOutputIsListedAsFailed) {
     const std::wstring suffix = path.substr(input.size());
     EXPECT_TRUE(ReadFile(path) == ReadFile(cli / (L"a.txt" + suffix))) << U8(suffix);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Offsets that do not parse, or the located table without a file of
+// surveyed points, show one box and write nothing; the box of the offsets
+// names them as typed, as velmaro-cli.exe's usage error does.
+TEST(FurtherOutputs, BadSettingOutShowsItsBoxAndWritesNothing) {
+  const fs::path folder = CaseFolder(L"bad-setting-out");
+  const std::wstring input = (folder / L"line.txt").wstring();
+  WriteFile(input, kShortLine);
+  START_PROGRAM(program);
+  ASSERT_TRUE(program.BrowseTo(input));
+  EXPECT_EQ(U8(Text(program.Item(kIdOffsets))), "-5,5");
+  TickOnly(program, true, true, {kSides});
+  for (const wchar_t* offsets : {L"", L"-5,,5", L"5m", L"inf"}) {
+    SCOPED_TRACE("offsets \"" + U8(offsets) + "\"");
+    SetText(program, kIdOffsets, offsets);
+    const Generated run = Generate(program);
+    EXPECT_FALSE(run.hasSummary);
+    ASSERT_EQ(run.before.size(), 1u);
+    EXPECT_EQ(run.before[0].text, Format(CatalogueText(Message::BadOffsets), {U8(offsets)}));
+    EXPECT_EQ(run.before[0].buttons, "OK");
+  }
+  SetText(program, kIdOffsets, L"-5,5");
+  TickOnly(program, true, true, {kLocated});
+  const Generated run = Generate(program);
+  EXPECT_FALSE(run.hasSummary);
+  ASSERT_EQ(run.before.size(), 1u);
+  EXPECT_EQ(run.before[0].text, Format(CatalogueText(Message::SurveyOpenFailed), {""}));
+  for (const wchar_t* suffix : {L".axes", L".geo", L".sides.csv", L".located.csv"})
+    EXPECT_FALSE(fs::exists(input + suffix)) << U8(suffix);
 }
 
 }  // namespace
