@@ -129,7 +129,7 @@ function(velmaro_windows_tests)
   add_test(NAME windows.cli_all_outputs
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/cli_test.sh $<TARGET_FILE:velmaro_cli>
                    ${VELMARO_CONSOLE} ${PROJECT_SOURCE_DIR}/examples ${CMAKE_BINARY_DIR}/cli_all
-                   --curves --stations=20 --xlsx --landxml --dxf --plan)
+                   --curves --stations=20 --sides=-8,-4,4,8 --locate=surveyed.txt --xlsx --landxml --dxf --plan)
   set_tests_properties(windows.cli windows.cli_all_outputs PROPERTIES TIMEOUT 600)
   add_test(NAME windows.zip
            COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DEXAMPLES=${PROJECT_SOURCE_DIR}/examples
