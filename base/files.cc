@@ -54,14 +54,14 @@ bool CInputFile::Open(const std::filesystem::path& path) {
   file = std::fopen(path.c_str(), "rb");
 #endif
   if (!file) return false;
-  buffer.resize(1 << 16);
+  if (!buffer) buffer.reset(new char[kBufferSize]);
   return true;
 }
 
 bool CInputFile::Fill() {
   if (!file || failed) return false;
   pos = 0;
-  end = std::fread(buffer.data(), 1, buffer.size(), file);
+  end = std::fread(buffer.get(), 1, kBufferSize, file);
   if (end == 0 && std::ferror(file)) failed = true;
   return end > 0;
 }

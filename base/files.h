@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -53,8 +54,11 @@ class CInputFile {
  private:
   bool Fill();
 
+  static constexpr size_t kBufferSize = 1 << 16;
   std::FILE* file = nullptr;
-  std::vector<char> buffer;
+  // Left uninitialised: only the bytes a read put there are looked at,
+  // and a batch of small files would otherwise clear 64 KiB for each.
+  std::unique_ptr<char[]> buffer;
   size_t pos = 0, end = 0;
   bool failed = false;
 };
