@@ -2,11 +2,13 @@
 #include "app/alignment.h"
 
 #include <new>
+#include <utility>
 
 #include "app/version.h"
 #include "base/files.h"
 #include "geometry/fitting.h"
 #include "geometry/tangents.h"
+#include "geometry/walk.h"
 #include "model/reader.h"
 #include "output/writers.h"
 #include "output/format.h"
@@ -101,7 +103,11 @@ bool CAlignment::Load(const std::filesystem::path& path, bool keepAsRead) {
       window,
       [&] {
         loadedFrom = path;
-        std::optional<Error> error = ReadPoints(path, points, lineCount);
+        PointFile file;
+        std::optional<Error> error = ReadPointFile(path, file);
+        points = std::move(file.points);
+        stationing = std::move(file.stationing);
+        lineCount = file.lineCount;
         // FitCurves changes the records; the tables and the plan need them
         // as read, and only they.
         if (!error && keepAsRead) loaded = points;
@@ -118,15 +124,23 @@ bool CAlignment::FitCurves() {
 }
 
 bool CAlignment::BuildElements() {
-  return Report(window, [&] { return ::BuildElements(points, elements); }, [&] { elements.clear(); });
+  return Report(
+      window,
+      [&] {
+        std::optional<Error> error = ::BuildElements(points, elements);
+        if (error) return error;
+        const double length = WalkPieces(elements, SpiralStations::Every, 0, [](const Piece&) {});
+        return CStationing::Make(stationing, length, numbering);
+      },
+      [&] { elements.clear(); });
 }
 
 std::optional<Error> CAlignment::WriteAxes(const std::filesystem::path& path) const {
-  return ::WriteAxes(elements, path);
+  return ::WriteAxes(elements, path, numbering);
 }
 
 std::optional<Error> CAlignment::WriteGeopak(const std::filesystem::path& path) const {
-  return ::WriteGeopak(elements, path);
+  return ::WriteGeopak(elements, path, numbering);
 }
 
 const CurveTable& CAlignment::Table() {
@@ -234,7 +248,7 @@ std::optional<Error> CAlignment::WriteLocated(const std::filesystem::path& path)
 std::optional<Error> CAlignment::WriteLandXml(const std::filesystem::path& path) const {
   if (elements.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
   const LandXmlHeader header{PathText(loadedFrom.filename()), OutputTimeStamp(), VELMARO_VERSION};
-  return WriteText(path, LandXmlText(header, elements));
+  return WriteText(path, LandXmlText(header, elements, numbering));
 }
 
 std::optional<Error> CAlignment::WriteWorkbook(const std::filesystem::path& path, double step) {

@@ -16,6 +16,7 @@
 
 #include "app/messages.h"
 #include "model/records.h"
+#include "model/stationing.h"
 
 struct CurveTable;
 struct Survey;
@@ -32,6 +33,8 @@ class CAlignment {
   // and plan).
   bool Load(const std::filesystem::path& path, bool keepAsRead = true);
   bool FitCurves();
+  // Builds the element chain and the numbering of its stations, which the
+  // chain's length decides (an equation beyond the end is refused here).
   bool BuildElements();
   // The setting out a run asks for, before its first output: the offsets
   // of the side stakes (none: no side stake table; with them the curve
@@ -76,6 +79,10 @@ class CAlignment {
   std::vector<IntersectionPoint> loaded;  // the records as read
   std::vector<IntersectionPoint> points;  // fitted by FitCurves
   ElementList elements;
+  // The start station and the equations as read, and the numbering that
+  // BuildElements makes of them: every output numbers its stations by it.
+  StationingRecords stationing;
+  CStationing numbering;
 
  private:
   // The curve element table, worked out once when first wanted.

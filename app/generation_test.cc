@@ -187,11 +187,10 @@ TEST(CAlignment, EachFailingOperationShowsOneBoxWithItsText) {
       {"//1\n//2\n//3\n//4\nJD 1\n", "交点坐标数据格式错误，错误行号：5，程序不能正确生成！"},
       {"QD 0 0\n,,\n", "无有效数据，错误行号：2，程序不能正确生成！"},
       {"QD 0 0\nZD 1 1 1\n", "有多余数据，请退出并检查交点坐标数据，错误行号：2，程序不能正确生成！"},
-      // Until the outputs number by them, a start station and equations are
-      // refused at the first line that gives one.
-      {"QD 0 0\nDL K0+500 = K0+400\nZD 1000 0\n",
-       "本版本尚不能按起点桩号和断链生成输出文件，错误行号：2，程序不能正确生成！"},
-      {"QD 0 0 K0+000\nZD 1000 0\n", "本版本尚不能按起点桩号和断链生成输出文件，错误行号：1，程序不能正确生成！"},
+      {"QD 0 0 K0+00\nZD 1000 0\n", "桩号格式错误，错误行号：1，程序不能正确生成！"},
+      // Beyond the end of the line, which is known once the elements are.
+      {"QD 0 0 K1+000\nDL K2+000.6 = K2+100\nZD 1000 0\n",
+       "断链前桩号不在线路范围内，错误行号：2，程序不能正确生成！"},
       {"", "无交点数据，程序不能正确生成！ "},
       {"QD 0 0\n", "只有一个起点 数据，程序不能正确生成！"},
       {"QD 0 0\nJD 500 0 100\nZD 1000 0\n", "1号交点处无解，程序不能正确生成！"},

@@ -184,19 +184,3 @@ std::optional<Error> ReadPointText(std::string_view text, PointFile& file) {
   CLineReader reader(text, {});
   return ReadLines(reader, Error{}, file);
 }
-
-std::optional<Error> ReadPoints(const std::filesystem::path& path,
-                                std::vector<IntersectionPoint>& points, std::int64_t& lineCount) {
-  PointFile file;
-  std::optional<Error> error = ReadPointFile(path, file);
-  if (points.empty()) {
-    points = std::move(file.points);
-  } else {
-    points.insert(points.end(), file.points.begin(), file.points.end());
-  }
-  lineCount = file.lineCount;
-  if (error || !file.stationing.Given()) return error;
-  const std::int64_t line =
-      file.stationing.start ? file.stationing.startLine : file.stationing.equations.front().line;
-  return Error{Message::FaultyLine, Message::StationingNotUsed, line, {}, {}};
-}

@@ -56,11 +56,4 @@ std::optional<Error> ReadPointFile(const std::filesystem::path& path, PointFile&
 // would be.
 std::optional<Error> ReadPointText(std::string_view text, PointFile& file);
 
-// Reads the file's points for a run whose outputs number the stations from
-// K0+000 on: appends them to points and counts the file's lines in
-// lineCount. The error is ReadPointFile's, or, for a file that numbers its
-// stations otherwise, StationingNotUsed at the first line that does.
-std::optional<Error> ReadPoints(const std::filesystem::path& path,
-                                std::vector<IntersectionPoint>& points, std::int64_t& lineCount);
-
 #endif

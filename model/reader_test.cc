@@ -135,7 +135,7 @@ TEST(IsBlankLine, CommentsAndWhiteSpace) {
   }
 }
 
-TEST(ReadPoints, ReadsCommentsCommasAndBothLineEnds) {
+TEST(ReadPointFile, ReadsCommentsCommasAndBothLineEnds) {
   const std::string body = "// alignment\n\nQD 0 0\nJD,1000,0,500,100\n  // note\nZD 1000 1000";
   std::string crlf;
   for (char c : body) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -151,15 +151,15 @@ TEST(ReadPoints, ReadsCommentsCommasAndBothLineEnds) {
   }
 }
 
-TEST(ReadPoints, AFileReadsAsItsBytesInText) {
+TEST(ReadPointFile, AFileReadsAsItsBytesInText) {
   ScratchDir dir;
   const std::string bytes = "QD 0 0\r\nJD 1000 0 500 100 // one\r\n\r\nZD 1000 1000\r\n\x1a";
-  std::vector<IntersectionPoint> points;
-  std::int64_t lineCount = 0;
-  ASSERT_FALSE(ReadPoints(dir.Write("a.txt", bytes), points, lineCount));
+  PointFile file;
+  ASSERT_FALSE(ReadPointFile(dir.Write("a.txt", bytes), file));
+  const std::vector<IntersectionPoint>& points = file.points;
   const Read read = ReadText(bytes);
   ASSERT_FALSE(read.error);
-  EXPECT_EQ(lineCount, read.lineCount);
+  EXPECT_EQ(file.lineCount, read.lineCount);
   ASSERT_EQ(points.size(), read.points.size());
   for (size_t i = 0; i < points.size(); ++i) {
     EXPECT_EQ(points[i].point, read.points[i].point);
@@ -168,7 +168,7 @@ TEST(ReadPoints, AFileReadsAsItsBytesInText) {
   }
 }
 
-TEST(ReadPoints, StopsAtTheFirstFaultyLineWithItsNumber) {
+TEST(ReadPointFile, StopsAtTheFirstFaultyLineWithItsNumber) {
   struct Case {
     const char* bytes;
     int cause;
@@ -199,7 +199,7 @@ TEST(ReadPoints, StopsAtTheFirstFaultyLineWithItsNumber) {
   }
 }
 
-TEST(ReadPoints, AFinalCtrlZEndsTheInput) {
+TEST(ReadPointFile, AFinalCtrlZEndsTheInput) {
   for (const char* bytes : {"QD 0 0\nZD 1 1\x1a", "QD 0 0\nZD 1 1\n\x1a", "QD 0 0\r\nZD 1 1\r\n\x1a"}) {
     SCOPED_TRACE(bytes);
     const Read read = ReadText(bytes);
@@ -210,7 +210,7 @@ TEST(ReadPoints, AFinalCtrlZEndsTheInput) {
   }
 }
 
-TEST(ReadPoints, EmptyAndCommentOnlyFilesGiveAnEmptyTable) {
+TEST(ReadPointFile, EmptyAndCommentOnlyFilesGiveAnEmptyTable) {
   for (const char* bytes : {"", "// nothing\n\n   \n", "\x1a"}) {
     const Read read = ReadText(bytes);
     EXPECT_FALSE(read.error);
@@ -218,20 +218,19 @@ TEST(ReadPoints, EmptyAndCommentOnlyFilesGiveAnEmptyTable) {
   }
 }
 
-TEST(ReadPoints, UnreadableInputsGive106WithThePath) {
+TEST(ReadPointFile, UnreadableInputsGive106WithThePath) {
   ScratchDir dir;
   const std::filesystem::path missing = dir.path() / std::filesystem::u8path("线路/方案一.txt");
   for (const std::filesystem::path& path : {missing, dir.path()}) {
-    std::vector<IntersectionPoint> points;
-    std::int64_t lineCount = 0;
-    const std::optional<Error> error = ReadPoints(path, points, lineCount);
+    PointFile file;
+    const std::optional<Error> error = ReadPointFile(path, file);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message, 106);
     EXPECT_EQ(error->path, PathText(path));
   }
 }
 
-TEST(ReadPoints, StartStationAndEquations) {
+TEST(ReadPointFile, StartStationAndEquations) {
   const Read read = ReadText(
       "qd,0,0,dk12+345.6\n"
       "JD 500 0\n"
@@ -270,7 +269,7 @@ TEST(ReadPoints, StartStationAndEquations) {
 // The faults of station texts and equations: those the reader finds as it
 // reads, and those the numbering finds once the line's length (here
 // 1000 m) is known, each with its line.
-TEST(ReadPoints, FaultsOfStationsAndEquations) {
+TEST(ReadPointFile, FaultsOfStationsAndEquations) {
   struct Case {
     const char* bytes;
     int cause;

@@ -59,13 +59,14 @@ std::string CheckErrorText(const std::string& text, const CAlignment& document,
   for (int cause : {Message::BadKeyword, Message::NoData, Message::BadCoordinates, Message::SurplusData,
                     Message::BadStation, Message::EquationOutsideLine, Message::EquationOutOfOrder,
                     Message::EquationAmbiguous, Message::EquationBeforeStart, Message::StationPrefixMismatch,
-                    Message::BadEquation, Message::StationingNotUsed}) {
+                    Message::BadEquation}) {
     const std::string prefix = before.substr(0, cut) + CatalogueText(cause) + before.substr(cut + 2);
     if (MatchNumbered(text, prefix, after, number)) {
       if (number < 1 || number > physicalLines) return "line number outside the file: " + text;
-      // A numbering the outputs cannot take yet is refused once the whole
-      // file has been read.
-      if (cause != Message::StationingNotUsed && number != document.lineCount)
+      // An equation beyond the end of the line is refused once the
+      // elements, and with them the line's length, are built.
+      const bool afterBuild = cause == Message::EquationOutsideLine && !document.elements.empty();
+      if (!afterBuild && number != document.lineCount)
         return "line number is not where Load stopped: " + text;
       return "";
     }
