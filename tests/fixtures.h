@@ -17,38 +17,51 @@
 
 #include "geometry/fitting.h"
 #include "geometry/tangents.h"
+#include "geometry/walk.h"
 #include "model/reader.h"
 #include "model/records.h"
+#include "model/stationing.h"
 #include "tests/records_fixture.h"
 #include "tests/test_support.h"
 
-// The records of an intersection-point file's text, read as the file would
-// be. A faulty line fails the test that gave it.
-inline std::vector<IntersectionPoint> Parse(const std::string& text) {
+// An intersection-point file's text, read as the file would be. A faulty
+// line fails the test that gave it.
+inline PointFile ParseFile(const std::string& text) {
   PointFile file;
   const std::optional<Error> error = ReadPointText(text, file);
   if (error) ADD_FAILURE() << "message " << error->cause << " for line " << error->number;
-  return file.points;
+  return file;
 }
 
+// Its records alone.
+inline std::vector<IntersectionPoint> Parse(const std::string& text) { return ParseFile(text).points; }
+
 // An alignment as the generation run builds it: the records as read and
-// as fitted, and the element chain.
+// as fitted, the element chain and the numbering of its stations.
 struct Built {
   std::vector<IntersectionPoint> loaded;
   std::vector<IntersectionPoint> fitted;
   ElementList elements;
+  CStationing numbering;
 };
 
-inline Built Build(const std::vector<IntersectionPoint>& records) {
+inline Built Build(const std::vector<IntersectionPoint>& records, const StationingRecords& stationing = {}) {
   Built result;
   result.loaded = records;
   result.fitted = records;
   const bool built = !FitCurves(result.fitted) && !BuildElements(result.fitted, result.elements);
   EXPECT_TRUE(built) << "the fixture has no geometric solution";
+  const double length = WalkPieces(result.elements, SpiralStations::Every, 0, [](const Piece&) {});
+  const std::optional<Error> error = CStationing::Make(stationing, length, result.numbering);
+  if (error) ADD_FAILURE() << "message " << error->cause << " for line " << error->number;
   return result;
 }
 
-inline Built Build(const std::string& text) { return Build(Parse(text)); }
+// The file's start station and equations number the alignment.
+inline Built Build(const std::string& text) {
+  const PointFile file = ParseFile(text);
+  return Build(file.points, file.stationing);
+}
 
 // Start (0, 0), a corner at (0, 1000) that turns 40° (sense +1 left, -1
 // right) toward the end, R 600, spirals 120 and 80.
