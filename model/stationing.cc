@@ -85,6 +85,7 @@ std::optional<Error> CStationing::Make(const StationingRecords& records, double 
       return Error{Message::FaultyLine, Message::EquationOutsideLine, equation.line, {}, {}};
   }
   made.End(length);
+  made.given = records.Given();
   numbering = std::move(made);
   return std::nullopt;
 }

@@ -98,6 +98,9 @@ class CStationing {
   std::optional<Error> Distance(std::string_view text, double& distance) const;
 
   const std::vector<Equation>& Equations() const { return equations; }
+  // Whether the records it was made from give a start station or an
+  // equation: the tables then show the numbering's own columns.
+  bool Given() const { return given; }
 
  private:
   // A stretch of the line numbered on from first, at distance from the
@@ -114,6 +117,7 @@ class CStationing {
 
   std::vector<Segment> segments;
   std::vector<Equation> equations;
+  bool given = false;
 };
 
 #endif

@@ -371,6 +371,11 @@ std::string StationText(const CStationing& numbering, double distance) {
   return StationText(station.value, station.prefix);
 }
 
+std::string EquationText(const CStationing::Equation& equation) {
+  return StationText(equation.back.value, equation.back.prefix) + "=" +
+         StationText(equation.ahead.value, equation.ahead.prefix);
+}
+
 std::string StationText(double station, std::string_view prefix) {
   std::string number;
   if (!std::isfinite(station)) {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-class CStationing;
+#include "model/stationing.h"
 
 // One argument of a conversion: an integer, a double or a text.
 struct FormatArg {
@@ -98,6 +98,10 @@ std::string StationText(double station, std::string_view prefix);
 // The station at distance from the start of a line in its numbering, with
 // the prefix in force there.
 std::string StationText(const CStationing& numbering, double distance);
+
+// An equation as written on a table or a drawing: its BACK and AHEAD
+// stations with their prefixes, K10+100.000=K10+080.000.
+std::string EquationText(const CStationing::Equation& equation);
 
 // An angle's magnitude in degrees, minutes and whole seconds, rounded once
 // as a whole: 15°03′08″; a negative angle gets a minus sign.

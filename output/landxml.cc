@@ -146,15 +146,12 @@ double AppendCoordGeom(XmlWriter& xml, const ElementList& elements, double start
   });
 }
 
-// The station text of an equation's side, with its prefix.
-std::string SideText(const Station& station) { return StationText(station.value, station.prefix); }
-
 void AppendStaEquations(XmlWriter& xml, const CStationing& numbering, double start) {
   for (const CStationing::Equation& equation : numbering.Equations()) {
     xml.Start("StaEquation").Attribute("staInternal", start + equation.distance);
     xml.Attribute("staBack", equation.back.value).Attribute("staAhead", equation.ahead.value);
     xml.Attribute("staIncrement", "increasing");
-    xml.Attribute("desc", SideText(equation.back) + "=" + SideText(equation.ahead)).Empty();
+    xml.Attribute("desc", EquationText(equation)).Empty();
   }
 }
 
