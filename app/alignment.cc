@@ -45,9 +45,14 @@ bool Report(CMainWindow& window, Operation operation, Release release) {
   return !error;
 }
 
-// The station text and value of a distance from the line's start.
-std::string NumberedText(double distance) { return StationText(distance); }
-double NumberedValue(double distance) { return distance; }
+// The station text and value of a distance from the line's start in the
+// table's numbering; the table is to outlive them.
+StationNamer NumberedText(const CurveTable& table) {
+  return [&table](double distance) { return StationText(table.numbering, distance); };
+}
+StationValue NumberedValue(const CurveTable& table) {
+  return [&table](double distance) { return table.numbering.At(distance).value; };
+}
 
 // The design elevation along the line: none until the run reads a profile.
 DesignElevation NoProfile() { return {}; }
@@ -73,7 +78,7 @@ constexpr std::size_t kChunk = std::size_t(1) << 16;
 
 // The columns of the located table that come from the line.
 LocatedColumns LocatedColumnsOf(const CurveTable& table) {
-  return {PieceNames(table.chain), NumberedText, NumberedValue, NoProfile()};
+  return {PieceNames(table.chain), NumberedText(table), NumberedValue(table), NoProfile()};
 }
 
 // A station step as short as it reads: 20, 0.5, 0.0015.
@@ -145,7 +150,7 @@ std::optional<Error> CAlignment::WriteGeopak(const std::filesystem::path& path) 
 
 const CurveTable& CAlignment::Table() {
   if (table) return *table;
-  table = std::make_unique<CurveTable>(BuildCurveTable(loaded, elements));
+  table = std::make_unique<CurveTable>(BuildCurveTable(loaded, elements, numbering));
   if (table->error) return *table;
   for (const CentreCrossing& crossing : CentreCrossings(*table, sideOffsets))
     table->rows[crossing.row].warnings.push_back(
@@ -224,7 +229,7 @@ std::optional<Error> CAlignment::WriteStations(const std::filesystem::path& path
 std::optional<Error> CAlignment::WriteSides(const std::filesystem::path& path, double step) {
   const CurveTable& rows = Table();
   if (rows.error) return rows.error;
-  const WorkbookSheet sheet = SideStakeSheet(rows, {sideOffsets, step, NumberedText, NumberedValue, NoProfile()});
+  const WorkbookSheet sheet = SideStakeSheet(rows, {sideOffsets, step, NumberedText(rows), NumberedValue(rows), NoProfile()});
   if (sheet.error) return sheet.error;
   if (sheet.rowCount > kMostStationsCsvRows)
     return Error{Message::SideStakeTableTooLong, 0, 0, {},
@@ -255,10 +260,11 @@ std::optional<Error> CAlignment::WriteWorkbook(const std::filesystem::path& path
   if (elements.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
   const CurveTable& curves = Table();
   if (curves.error) return curves.error;
-  WorkbookInputs inputs{
-      {CurveTableSheet(curves, WarningTexts()), StationTableSheet(curves, step)}, PathText(loadedFrom.filename()), OutputTimeStamp()};
+  WorkbookInputs inputs{{CurveTableSheet(curves, WarningTexts())}, PathText(loadedFrom.filename()), OutputTimeStamp()};
+  if (!numbering.Equations().empty()) inputs.sheets.push_back(EquationTableSheet(curves));
+  inputs.sheets.push_back(StationTableSheet(curves, step));
   if (!sideOffsets.empty())
-    inputs.sheets.push_back(SideStakeSheet(curves, {sideOffsets, step, NumberedText, NumberedValue, NoProfile()}));
+    inputs.sheets.push_back(SideStakeSheet(curves, {sideOffsets, step, NumberedText(curves), NumberedValue(curves), NoProfile()}));
   // A file of surveyed points that cannot be read fails the located table,
   // which tells why; the workbook goes without its sheet.
   if (!surveyFrom.empty() && !curves.error && !Surveyed().error)

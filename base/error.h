@@ -137,6 +137,7 @@ constexpr int StationPrefixMismatch = 405;  // BACK's prefix is not the one in f
 constexpr int BadEquation = 406;            // a DL line not of the form BACK = AHEAD
 constexpr int StationOffLine = 407;         // a station the line does not reach
 constexpr int StationAmbiguous = 408;       // a station that a 长链 repeats
+constexpr int EquationOnCurve = 410;        // a design warning; args: the equation's text
 // The console's texts. --help is its head, the option lines of each output
 // in the order of the table of outputs, and its tail.
 constexpr int UsageHead = 300;

@@ -209,25 +209,33 @@ void DrawMainPoints(CEntities& out, const CurveTable& table) {
     if (!m.onCurve) continue;
     out.Line(MainPointLayer, m.point + (-0.2 * kLabelHeight) * m.inside, m.point + (1.2 * kLabelHeight) * m.inside);
     out.TextAcross(MainPointLayer, m.point + (1.5 * kLabelHeight) * m.inside, m.inside, kLabelHeight,
-                   m.name + " " + StationText(m.station));
+                   m.name + " " + StationText(table.numbering, m.station));
   }
 }
 
-// Ticks across the line every 100 m and at every kilometre a longer one
-// with its post label K1, K2, … on the right of the direction of travel,
-// drawn as the station rows are computed.
+// Ticks across the line every 100 m of the numbering in force and at
+// every kilometre a longer one with its post label K1, K2, … (the prefix
+// in force) on the right of the direction of travel, drawn as the station
+// rows are computed; at each equation a long tick with its text on the
+// left. The start has no tick.
 void DrawChainage(CEntities& out, const CurveTable& table) {
   ForEachStation(table, 100, [&](const StationRow& row) {
-    const double hundreds = std::round(row.station / 100);
-    if (hundreds < 1 || std::fabs(row.station - hundreds * 100) > kCoincidence) return true;
     const Point_2 p = row.point;
     const Vector_2 right(std::cos(row.azimuth), -std::sin(row.azimuth));
+    if (row.equation) {
+      out.Line(Chainage, p + (-kPostHeight) * right, p + kPostHeight * right);
+      out.TextAcross(Chainage, p + (-1.3 * kPostHeight) * right, -right, kPostHeight, EquationText(*row.equation));
+      return true;
+    }
+    const CStationing::Value station = table.numbering.At(row.station);
+    const double hundreds = std::round(station.value / 100);
+    if (!(row.station > kCoincidence) || std::fabs(station.value - hundreds * 100) > kCoincidence) return true;
     const auto number = static_cast<long long>(hundreds);
     const double half = number % 10 == 0 ? kPostHeight : 0.5 * kLabelHeight;
     out.Line(Chainage, p + (-half) * right, p + half * right);
     if (number % 10 == 0) {
       out.TextAcross(Chainage, p + (1.3 * kPostHeight) * right, right, kPostHeight,
-                     Format("K%lld", {number / 10}));
+                     Format("%s%lld", {station.prefix, number / 10}));
     }
     return true;
   });

@@ -84,7 +84,7 @@ void WriteScaleBar(Svg& svg, const Point_2& right, std::int64_t denominator) {
 }
 
 void WriteTitleBlock(Svg& svg, const Rect& r, const std::string& title, std::int64_t denominator,
-                     const PaperSize& sheet, double length) {
+                     const PaperSize& sheet, const CStationing& numbering, double length) {
   svg.Group({{"id", "title-block"}, {"stroke", "#000"}, {"stroke-width", "0.18"}});
   svg.Rectangle(r, {{"fill", "#fff"}, {"stroke-width", "0.5"}});
   const double head = r.top + 10, label = r.left + 14, middle = r.left + 75, label2 = middle + 14;
@@ -103,7 +103,7 @@ void WriteTitleBlock(Svg& svg, const Rect& r, const std::string& title, std::int
   svg.Label("", Point_2(0.5 * (middle + label2), row(1)), size, "middle", "图幅");
   svg.Label("", Point_2(label2 + 2, row(1)), size, "start", std::string(sheet.name) + " 横式");
   svg.Label("", Point_2(0.5 * (r.left + label), row(2)), size, "middle", "里程");
-  svg.Label("", Point_2(label + 2, row(2)), size, "start", StationText(0) + " ～ " + StationText(length));
+  svg.Label("", Point_2(label + 2, row(2)), size, "start", StationText(numbering, 0) + " ～ " + StationText(numbering, length));
   svg.EndGroup();
   svg.EndGroup();
 }

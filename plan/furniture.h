@@ -30,8 +30,10 @@ void WriteNorthArrow(Svg& svg, const Point_2& top);
 // least 10 mm on paper; its right end at right, the unit after it.
 void WriteScaleBar(Svg& svg, const Point_2& right, std::int64_t denominator);
 
+// The title block; its 里程 gives the stations of the line's ends, of
+// length, in numbering.
 void WriteTitleBlock(Svg& svg, const Rect& r, const std::string& title, std::int64_t denominator,
-                     const PaperSize& sheet, double length);
+                     const PaperSize& sheet, const CStationing& numbering, double length);
 
 // The corners the table may take, as its top left points: the upper left
 // and the lower left of the frame, and the upper right beside the north

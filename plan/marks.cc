@@ -132,7 +132,7 @@ std::vector<CrossLabel> WriteMainPoints(Svg& svg, const PlanView& view) {
     label.size = kMainPointSize;
     label.leader = 2.5;
     label.leaderAlways = true;
-    label.text = point.name + " " + StationText(point.station);
+    label.text = point.name + " " + StationText(view.table.numbering, point.station);
     label.cls = "main-point-label";
     label.leaderCls = "leader";
     labels.push_back(label);
@@ -150,6 +150,17 @@ void WriteMark(Svg& svg, const char* cls, const char* width, const CrossLabel& l
   svg.Line(cls, label.point - inner * label.normal, label.point + outer * label.normal, width);
 }
 
+// The mark of an equation across the line and its text, BACK=AHEAD.
+CrossLabel EquationLabel(Svg& svg, CrossLabel label, const CStationing::Equation& equation) {
+  WriteMark(svg, "equation", "0.35", label, 2.5, 2.5);
+  label.size = kPostSize;
+  label.leader = 2.5;
+  label.text = EquationText(equation);
+  label.cls = "equation-label";
+  label.leaderCls = "km-leader";
+  return label;
+}
+
 }  // namespace
 
 StationLabels WriteStations(Svg& svg, const PlanView& view) {
@@ -162,18 +173,26 @@ StationLabels WriteStations(Svg& svg, const PlanView& view) {
     double last = -1;
     const bool digits = 100 * k >= kShortestLabelledHundred;
     const bool names = 1000 * k >= kShortestLabelledKilometre;
+    const CStationing& numbering = view.table.numbering;
     ForEachStation(view.table, step, [&](const StationRow& row) {
-      const double n = std::nearbyint(row.station / step);
-      if (!(std::fabs(row.station - step * n) <= kCoincidence) || n <= last) return true;
-      last = n;
-      const double m = n * (step / 100);  // in hundreds of metres
       const PlanCurve* curve = view.CurveAt(row.station);
       CrossLabel label = AcrossAt(view, row, curve ? -curve->element->Sense() : 1.0);
+      if (row.equation) {
+        // The numbering starts again: a 长链 may repeat the posts before.
+        last = -1;
+        labels.posts.push_back(EquationLabel(svg, label, *row.equation));
+        return true;
+      }
+      const CStationing::Value station = numbering.At(row.station);
+      const double n = std::nearbyint(station.value / step);
+      if (!(std::fabs(station.value - step * n) <= kCoincidence) || n <= last) return true;
+      last = n;
+      const double m = n * (step / 100);  // in hundreds of metres
       if (std::fmod(m, 10) == 0) {
         WriteMark(svg, "km-post", "0.35", label, 1.5, 2.5);
         label.size = kPostSize;
         label.leader = 2.5;
-        label.text = Format("K%.0f", {m / 10});
+        label.text = Format("%s%.0f", {station.prefix, m / 10});
         label.cls = "km-label";
         label.leaderCls = "km-leader";
         if (names) labels.posts.push_back(label);

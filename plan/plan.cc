@@ -267,7 +267,8 @@ void WriteFurniture(Svg& svg, const TableLayout& tableLayout, const Layout& layo
   if (!tableLayout.Empty()) WriteCurveTable(svg, tableLayout, tableAt);
   WriteNorthArrow(svg, NorthArrowAt(frame));
   WriteScaleBar(svg, ScaleBarAt(frame), denominator);
-  WriteTitleBlock(svg, TitleBlockOf(frame), options.title, denominator, sheet, table.chain.length);
+  WriteTitleBlock(svg, TitleBlockOf(frame), options.title, denominator, sheet, table.numbering,
+                  table.chain.length);
 }
 
 PlanResult Failure(int message, std::vector<std::string> args = {}) {

@@ -24,6 +24,16 @@ std::string Remarks(const std::vector<Warning>& warnings, const TextOfWarning& t
   return remarks;
 }
 
+// The name of an equation's kind.
+const char* EquationKindText(EquationKind kind) {
+  switch (kind) {
+    case EquationKind::Long: return "长链";
+    case EquationKind::Short: return "短链";
+    case EquationKind::None: break;
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string TurnText(double deflection) {
@@ -50,13 +60,13 @@ std::vector<std::string> CurveTableHeader() {
           "HZ", "交点间距", "方位角", "夹直线长", "备注"};
 }
 
-std::vector<Cell> CurveTableCells(const CurveRow& row, const TextOfWarning& text) {
+std::vector<Cell> CurveTableCells(const CurveRow& row, const TextOfWarning& text, const CStationing& numbering) {
   std::vector<Cell> cells;
   cells.reserve(24);
   cells.push_back(Text(row.name));
   cells.push_back(row.point ? Cell::Of(row.point->y()) : Cell::Blank());
   cells.push_back(row.point ? Cell::Of(row.point->x()) : Cell::Blank());
-  cells.push_back(row.station ? Cell::Of(StationText(*row.station)) : Cell::Blank());
+  cells.push_back(row.station ? Cell::Of(StationText(numbering, *row.station)) : Cell::Blank());
   cells.push_back(row.deflection ? Text(AngleText(std::fabs(*row.deflection))) : Cell::Blank());
   cells.push_back(Turn(row.deflection));
   for (const auto* value : {&row.radius, &row.lengthIn, &row.lengthOut, &row.tangentIn, &row.tangentOut,
@@ -64,7 +74,7 @@ std::vector<Cell> CurveTableCells(const CurveRow& row, const TextOfWarning& text
     cells.push_back(Number(*value));
   if (row.mainStations) {
     const MainStations& st = *row.mainStations;
-    for (double station : {st.zh, st.hy, st.qz, st.yh, st.hz}) cells.push_back(Cell::Of(StationText(station)));
+    for (double station : {st.zh, st.hy, st.qz, st.yh, st.hz}) cells.push_back(Cell::Of(StationText(numbering, station)));
   } else {
     cells.insert(cells.end(), 5, Cell::Blank());
   }
@@ -75,9 +85,38 @@ std::vector<Cell> CurveTableCells(const CurveRow& row, const TextOfWarning& text
   return cells;
 }
 
-std::vector<std::string> StationTableHeader() { return {"桩号", "里程", "X(N)", "Y(E)", "切线方位角", "点名"}; }
+std::vector<std::string> StationTableHeader(const CStationing& numbering) {
+  std::vector<std::string> header{"桩号", "里程", "X(N)", "Y(E)", "切线方位角", "点名"};
+  if (numbering.Given()) header.insert(header.end(), {"备注", "累距"});
+  return header;
+}
 
-std::vector<Cell> StationTableCells(const StationRow& row) {
-  return {Cell::Of(StationText(row.station)), Cell::Of(row.station),    Cell::Of(row.point.y()),
-          Cell::Of(row.point.x()),            Cell::Of(AzimuthText(row.azimuth)), Text(row.name)};
+std::vector<Cell> StationTableCells(const StationRow& row, const CStationing& numbering) {
+  const std::string station = row.equation ? EquationText(*row.equation) : StationText(numbering, row.station);
+  std::vector<Cell> cells{Cell::Of(station),       Cell::Of(numbering.At(row.station).value),
+                          Cell::Of(row.point.y()), Cell::Of(row.point.x()),
+                          Cell::Of(AzimuthText(row.azimuth)), Text(row.name)};
+  if (numbering.Given()) {
+    cells.push_back(row.equation ? Text(EquationRemark(*row.equation)) : Cell::Blank());
+    cells.push_back(Cell::Of(row.station));
+  }
+  return cells;
+}
+
+std::string EquationRemark(const CStationing::Equation& equation) {
+  const char* kind = EquationKindText(equation.kind);
+  return *kind ? kind + FixedText(equation.length, 3) + "m" : std::string();
+}
+
+std::vector<std::string> EquationTableHeader() { return {"序号", "断链前桩号", "断链后桩号", "长链/短链", "长度", "累距"}; }
+
+std::vector<std::vector<Cell>> EquationTableRows(const CStationing& numbering) {
+  std::vector<std::vector<Cell>> rows;
+  for (const CStationing::Equation& equation : numbering.Equations()) {
+    rows.push_back({Cell::Of(std::to_string(rows.size() + 1)),
+                    Cell::Of(StationText(equation.back.value, equation.back.prefix)),
+                    Cell::Of(StationText(equation.ahead.value, equation.ahead.prefix)),
+                    Text(EquationKindText(equation.kind)), Cell::Of(equation.length), Cell::Of(equation.distance)});
+  }
+  return rows;
 }

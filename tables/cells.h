@@ -35,10 +35,23 @@ std::string TurnText(double deflection);
 // The header row and the cells of one row of the curve element table,
 // its warnings (备注) in the texts that text gives them, joined by "；".
 std::vector<std::string> CurveTableHeader();
-std::vector<Cell> CurveTableCells(const CurveRow& row, const TextOfWarning& text);
+// Its stations are shown in numbering.
+std::vector<Cell> CurveTableCells(const CurveRow& row, const TextOfWarning& text, const CStationing& numbering);
 
-// The header row and the cells of one row of the station table.
-std::vector<std::string> StationTableHeader();
-std::vector<Cell> StationTableCells(const StationRow& row);
+// The header row and the cells of one row of the station table, its
+// stations in numbering. 里程 is the station's value in the numbering; a
+// numbering that the file gives adds the columns 备注 (an equation's kind
+// and length) and 累距 (the distance from the start).
+std::vector<std::string> StationTableHeader(const CStationing& numbering);
+std::vector<Cell> StationTableCells(const StationRow& row, const CStationing& numbering);
+
+// The header row and the cells of the table of station equations (断链表),
+// one row per equation in the order along the line.
+std::vector<std::string> EquationTableHeader();
+std::vector<std::vector<Cell>> EquationTableRows(const CStationing& numbering);
+
+// The remark of an equation: 长链20.000m, 短链20.000m, nothing where only
+// the prefix changes.
+std::string EquationRemark(const CStationing::Equation& equation);
 
 #endif

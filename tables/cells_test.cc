@@ -29,7 +29,7 @@ TEST(Cells, CurveRowsInSurveyOrder) {
   start.distanceToNext = 600.0;
   start.azimuthOut = 0.0;
   start.straightLength = -0.0001;
-  const std::vector<Cell> cells = CurveTableCells(start, CatalogueWarningText);
+  const std::vector<Cell> cells = CurveTableCells(start, CatalogueWarningText, CStationing());
   ASSERT_EQ(cells.size(), CurveTableHeader().size());
   EXPECT_EQ(Kinds(cells), "TNNT----------------NTN-");
   EXPECT_EQ(CellText(cells[1]), "3378763.137");
@@ -42,18 +42,18 @@ TEST(Cells, CurveRowsInSurveyOrder) {
   corner.deflection = -0.5;
   corner.radius = 0.0;
   corner.warnings = {{Message::CornerTurns, {"28°38′52″"}}, {Message::ParallelStraights, {}}};
-  const std::vector<Cell> turned = CurveTableCells(corner, CatalogueWarningText);
+  const std::vector<Cell> turned = CurveTableCells(corner, CatalogueWarningText, CStationing());
   EXPECT_EQ(Kinds(turned), "TNN-TTN----------------T");
   EXPECT_EQ(CellText(turned[5]), "右");
   EXPECT_EQ(CellText(turned[23]), "交点未设曲线，线路在此折转28°38′52″；前后直线平行，无交点");
 }
 
 TEST(Cells, StationRows) {
-  EXPECT_EQ(StationTableHeader(), (std::vector<std::string>{"桩号", "里程", "X(N)", "Y(E)", "切线方位角", "点名"}));
-  const std::vector<Cell> regular = StationTableCells({1020, Point_2(10, 20), pi / 2, ""});
+  EXPECT_EQ(StationTableHeader(CStationing()), (std::vector<std::string>{"桩号", "里程", "X(N)", "Y(E)", "切线方位角", "点名"}));
+  const std::vector<Cell> regular = StationTableCells({1020, Point_2(10, 20), pi / 2, ""}, CStationing());
   EXPECT_EQ(Kinds(regular), "TNNNT-");
   EXPECT_EQ(CellText(regular[0]) + " " + CellText(regular[2]) + " " + CellText(regular[3]) + " " +
                 CellText(regular[4]),
             "K1+020.000 20.000 10.000 90°00′00″");
-  EXPECT_EQ(Kinds(StationTableCells({0, Point_2(0, 0), 0, "QD"})), "TNNNTT");
+  EXPECT_EQ(Kinds(StationTableCells({0, Point_2(0, 0), 0, "QD"}, CStationing())), "TNNNTT");
 }

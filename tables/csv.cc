@@ -23,9 +23,9 @@ void AppendCsvRow(std::string& out, const std::vector<Cell>& cells) {
   out += "\r\n";
 }
 
-std::string StationsHead() {
+std::string StationsHead(const CStationing& numbering) {
   std::string out(kByteOrderMark);
-  AppendCsvRow(out, StationTableHeader());
+  AppendCsvRow(out, StationTableHeader(numbering));
   return out;
 }
 
@@ -45,22 +45,22 @@ std::string CsvField(std::string_view text) {
 std::string CurvesCsv(const CurveTable& table, const TextOfWarning& text) {
   std::string out(kByteOrderMark);
   AppendCsvRow(out, CurveTableHeader());
-  for (const CurveRow& row : table.rows) AppendCsvRow(out, CurveTableCells(row, text));
+  for (const CurveRow& row : table.rows) AppendCsvRow(out, CurveTableCells(row, text, table.numbering));
   return out;
 }
 
-std::string StationsCsv(const std::vector<StationRow>& rows) {
-  std::string out = StationsHead();
-  for (const StationRow& row : rows) AppendCsvRow(out, StationTableCells(row));
+std::string StationsCsv(const std::vector<StationRow>& rows, const CStationing& numbering) {
+  std::string out = StationsHead(numbering);
+  for (const StationRow& row : rows) AppendCsvRow(out, StationTableCells(row, numbering));
   return out;
 }
 
 bool StreamStationsCsv(const CurveTable& table, double step, std::size_t chunk,
                        const std::function<bool(std::string_view)>& write) {
   if (table.error) return false;
-  std::string buffer = StationsHead();
+  std::string buffer = StationsHead(table.numbering);
   const bool complete = ForEachStation(table, step, [&](const StationRow& row) {
-    AppendCsvRow(buffer, StationTableCells(row));
+    AppendCsvRow(buffer, StationTableCells(row, table.numbering));
     if (buffer.size() < chunk) return true;
     const bool written = write(buffer);
     buffer.clear();

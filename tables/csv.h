@@ -20,7 +20,7 @@ std::string CsvField(std::string_view text);
 
 // The complete bytes of the two files; text gives the warnings their texts.
 std::string CurvesCsv(const CurveTable& table, const TextOfWarning& text);
-std::string StationsCsv(const std::vector<StationRow>& rows);
+std::string StationsCsv(const std::vector<StationRow>& rows, const CStationing& numbering);
 
 // The most rows a station file is made with (about 6 GB).
 constexpr double kMostStationsCsvRows = 1e8;

@@ -201,10 +201,24 @@ void FillCorner(CurveRow& row, const IntersectionPoint& record, const AlignmentC
   if (!turn.empty() && turn != "0°00′00″") row.warnings.push_back({Message::CornerTurns, {turn}});
 }
 
+// Warns about each equation that lies within a curve, beyond kCoincidence
+// from its ZH and its HZ: equations belong on straights.
+void CheckEquations(CurveTable& table) {
+  for (const CStationing::Equation& equation : table.numbering.Equations()) {
+    for (size_t i = 1; i + 1 < table.rows.size(); ++i) {
+      const std::optional<MainStations>& st = table.rows[i].mainStations;
+      if (st && st->zh + kCoincidence < equation.distance && equation.distance < st->hz - kCoincidence)
+        table.rows[i].warnings.push_back({Message::EquationOnCurve, {EquationText(equation)}});
+    }
+  }
+}
+
 }  // namespace
 
-CurveTable BuildCurveTable(const std::vector<IntersectionPoint>& loaded, const ElementList& elements) {
+CurveTable BuildCurveTable(const std::vector<IntersectionPoint>& loaded, const ElementList& elements,
+                           const CStationing& numbering) {
   CurveTable table;
+  table.numbering = numbering;
   AlignmentChain& chain = table.chain;
   if (!WalkChain(elements, loaded.size(), chain)) {
     table.error = Error{Message::TableMismatch, 0, 0, {}, {}};
@@ -248,6 +262,7 @@ CurveTable BuildCurveTable(const std::vector<IntersectionPoint>& loaded, const E
         !(row.exitSpiral && next.entrySpiral))
       row.warnings.push_back({Message::NoStraightBetween, {next.name}});
   }
+  CheckEquations(table);
   return table;
 }
 

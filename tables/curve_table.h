@@ -19,6 +19,7 @@
 #include "base/error.h"
 #include "model/kernel.h"
 #include "model/records.h"
+#include "model/stationing.h"
 #include "tables/chain.h"
 
 // What an input point is in the built alignment.
@@ -94,13 +95,19 @@ struct CurveTable {
   // Why no table could be built (the element chain does not belong to the
   // records); nothing when the rows are valid.
   std::optional<Error> error;
+  // The numbering of the line's stations: every table, the plan and the
+  // drawing show the stations of the chain's distances in it.
+  CStationing numbering;
 };
 
 // The curve element table of an alignment. loaded holds the records as the
 // reader gave them (before FitCurves), elements the chain BuildElements
-// made from them, which must outlive the table.
+// made from them, which must outlive the table, numbering that of its
+// stations. An equation that lies on a curve, between its ZH and its HZ,
+// is warned about on the curve's row (EquationOnCurve).
 CurveTable BuildCurveTable(const std::vector<IntersectionPoint>& loaded,
-                           const std::list<std::unique_ptr<CUnitBase>>& elements);
+                           const std::list<std::unique_ptr<CUnitBase>>& elements,
+                           const CStationing& numbering = CStationing());
 
 // Whether the rows and the chain belong together, as BuildCurveTable makes
 // them when it has no error: a line between every two records, and a curve

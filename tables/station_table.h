@@ -21,15 +21,21 @@ struct StationRow {
   // Of travel, from north clockwise; at QD, at a corner without curve and
   // at ZD the direction of the straight that leaves it (ZD: that arrives).
   double azimuth = 0;
-  std::string name;  // empty for a regular station; QD, ZH, HZ/ZH, JD, ...
+  std::string name;  // empty for a regular station; QD, ZH, HZ/ZH, JD, 断链, ...
+  // The equation of a 断链 row, which lies at its station (pointing into
+  // the table's numbering); nothing for the other rows.
+  const CStationing::Equation* equation = nullptr;
 };
 
 // Receives the rows in order; returns false to stop the table there.
 using StationSink = std::function<bool(const StationRow&)>;
 
-// The station coordinate table: the start, every multiple of step, every
-// main point and the end, in order of station. A multiple of step within
-// kCoincidence of a main point is that point's row; main points within
+// The station coordinate table: the start, every multiple of step in the
+// numbering in force (table.numbering), every main point, every station
+// equation (a row named 断链 after the main points at its place) and the
+// end, in order of distance from the start (the rows' station). A
+// multiple of step within kCoincidence of a main point or an equation is
+// that point's row; main points within
 // kCoincidence of each other are one row named by all of them, joined by
 // "/". Main points lie where the element geometry puts them (HY and YH on
 // the arc); other stations lie on the line, on the circle, or on the exact
@@ -40,9 +46,10 @@ using StationSink = std::function<bool(const StationRow&)>;
 bool ForEachStation(const CurveTable& table, double step, const StationSink& sink);
 
 // The number of rows ForEachStation gives for the same table and step,
-// worked out from the line's length, the step and the main points without
-// making a row: the multiples of step within the line, less those a main
-// point stands for, plus the main points. Exact up to 2^53 multiples;
+// worked out from the line's length, its numbering, the step and the main
+// points without making a row: the multiples of step within each stretch
+// of the numbering, less those a main point or an equation stands for,
+// plus the main points and the equations. Exact up to 2^53 multiples;
 // beyond, where the multiples no longer differ by one step and the table
 // could never be made, it is the division's count of multiples plus the
 // main points, an upper bound. A caller that makes the rows checks this

@@ -407,7 +407,7 @@ TEST(StationTable, CrossesAKilometre) {
   const CurveTable table = BuildCurveTable(built.loaded, built.elements);
   const std::vector<StationRow> rows = BuildStationTable(table, 20);
   ASSERT_EQ(rows.size(), 52u);
-  const std::string csv = StationsCsv(rows);
+  const std::string csv = StationsCsv(rows, table.numbering);
   for (const char* line : {"\r\nK0+980.000,980.000,980.000,0.000,0°00′00″,\r\n",
                            "\r\nK1+000.000,1000.000,1000.000,0.000,0°00′00″,\r\n",
                            "\r\nK1+010.000,1010.000,1010.000,0.000,0°00′00″,ZD\r\n"})
@@ -530,7 +530,7 @@ TEST(Texts, CsvFieldsQuotedOnlyWhenNeeded) {
 }
 
 TEST(Csv, NumbersThatRoundToZeroHaveNoSign) {
-  const std::string csv = StationsCsv({{-0.0004, Point_2(-1e-9, -0.0004), 2 * pi - 1e-9, "QD"}});
+  const std::string csv = StationsCsv({{-0.0004, Point_2(-1e-9, -0.0004), 2 * pi - 1e-9, "QD"}}, CStationing());
   EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), "K0+000.000,0.000,0.000,0.000,0°00′00″,QD\r\n");
 }
 
@@ -541,7 +541,7 @@ TEST(Csv, GoldenFilesOfASmallAlignment) {
   const Built built = Build(ReadBytes(TestData("small.txt")));
   const CurveTable table = BuildCurveTable(built.loaded, built.elements);
   const std::string curves = CurvesCsv(table, CatalogueWarningText);
-  const std::string stations = StationsCsv(BuildStationTable(table, 100));
+  const std::string stations = StationsCsv(BuildStationTable(table, 100), table.numbering);
   if (std::getenv("VELMARO_REGENERATE_TABLES")) {
     ASSERT_TRUE(WriteFile(TestData("small.txt.curves.csv"), curves));
     ASSERT_TRUE(WriteFile(TestData("small.txt.stations.csv"), stations));
@@ -568,7 +568,7 @@ TEST(Csv, StationsStreamedInPiecesOfWholeRows) {
     whole += piece;
   }
   EXPECT_GT(pieces.size(), 30u);
-  EXPECT_EQ(whole, StationsCsv(BuildStationTable(table, 1)));
+  EXPECT_EQ(whole, StationsCsv(BuildStationTable(table, 1), table.numbering));
 
   size_t calls = 0;
   EXPECT_FALSE(StreamStationsCsv(table, 1, 4096, [&](std::string_view) { return ++calls < 3; }));

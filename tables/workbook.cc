@@ -184,22 +184,26 @@ WorkbookSheet CurveTableSheet(const CurveTable& table, const TextOfWarning& warn
   sheet.rowCount = static_cast<double>(table.rows.size());
   sheet.stream = [&table, warningText](const SheetRowSink& sink) {
     for (const CurveRow& row : table.rows) {
-      if (!sink(CurveTableCells(row, warningText))) return;
+      if (!sink(CurveTableCells(row, warningText, table.numbering))) return;
     }
   };
   return sheet;
 }
 
 WorkbookSheet StationTableSheet(const CurveTable& table, double step) {
-  WorkbookSheet sheet{"逐桩坐标表", StationTableHeader(), {}, {}, 0, TableError(table)};
+  WorkbookSheet sheet{"逐桩坐标表", StationTableHeader(table.numbering), {}, {}, 0, TableError(table)};
   if (sheet.error) return sheet;
   // Counted before any row is made, so that a table too long for a sheet
   // is refused at once however small the step or long the line.
   sheet.rowCount = StationRowCount(table, step);
   sheet.stream = [&table, step](const SheetRowSink& sink) {
-    ForEachStation(table, step, [&](const StationRow& row) { return sink(StationTableCells(row)); });
+    ForEachStation(table, step, [&](const StationRow& row) { return sink(StationTableCells(row, table.numbering)); });
   };
   return sheet;
+}
+
+WorkbookSheet EquationTableSheet(const CurveTable& table) {
+  return {"断链表", EquationTableHeader(), EquationTableRows(table.numbering), {}, 0, TableError(table)};
 }
 
 std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& bytes) {

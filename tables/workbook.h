@@ -68,6 +68,8 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
 // records. warningText gives the curve table's warnings their texts.
 WorkbookSheet CurveTableSheet(const CurveTable& table, const TextOfWarning& warningText);
 WorkbookSheet StationTableSheet(const CurveTable& table, double step);
+// The sheet of the station equations (断链表), one row for each.
+WorkbookSheet EquationTableSheet(const CurveTable& table);
 
 // The width of a column, in the width of the digit 0, that shows a text:
 // a wide (Chinese) character counts two, any other one.
