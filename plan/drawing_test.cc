@@ -29,7 +29,7 @@ struct Drawn {
 std::unique_ptr<Drawn> WithTable(const std::string& text) {
   auto drawn = std::make_unique<Drawn>();
   drawn->built = Build(text);
-  drawn->table = BuildCurveTable(drawn->built.loaded, drawn->built.elements);
+  drawn->table = BuildCurveTable(drawn->built.loaded, drawn->built.elements, drawn->built.numbering);
   return drawn;
 }
 
@@ -295,6 +295,24 @@ TEST(Drawing, KilometrePostsAndHundredMetreTicks) {
   for (int k = 1; k * 1000 <= length; ++k) expected.push_back(Format("K%d", {k}));
   EXPECT_EQ(posts, expected);
   EXPECT_EQ(OnLayer(all, "LINE", "里程").size(), static_cast<size_t>(std::floor(length / 100)));
+}
+
+// Posts and ticks at the multiples of 100 m in the numbering in force, a
+// long tick with its text at each equation, in the order along the line.
+TEST(Drawing, PostsAndTicksFollowTheNumbering) {
+  const auto built = WithTable(ReadBytes(ExamplePath().parent_path() / "stations.txt"));
+  const std::vector<Entity> all = Entities(DrawingDxf(built->table, 0).dxf);
+  std::vector<std::string> texts;
+  for (const Entity& e : OnLayer(all, "TEXT", "里程")) texts.push_back(e.Get(1));
+  EXPECT_EQ(texts, (std::vector<std::string>{"DK13", "DK14", "DK15", "DK16", "DK16+010.000=DK15+990.000", "DK16",
+                                             "DK17", "DK18", "DK18+950.000=DK19+050.000", "DK20", "DK21", "DK22"}));
+  size_t ticks = 0;
+  for (const StationRow& row : BuildStationTable(built->table, 100)) {
+    const double value = built->table.numbering.At(row.station).value;
+    ticks += row.equation || (row.station > 0 && std::fabs(value - 100 * std::round(value / 100)) <= kCoincidence);
+  }
+  EXPECT_EQ(ticks, 37u + 30u + 37u + 2u);  // DK12+400 to DK16+000, DK16 to DK18+900, DK19+100 to DK22+700
+  EXPECT_EQ(OnLayer(all, "LINE", "里程").size(), ticks);
 }
 
 TEST(Drawing, IntersectionPointsAndTangentPolygon) {

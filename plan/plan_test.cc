@@ -178,6 +178,20 @@ TEST(Plan, KilometrePostsAndHundredMetreTicks) {
   }
 }
 
+// Posts in the numbering in force: the 长链 at DK16+010 repeats DK16, the
+// 短链 from DK18+950 to DK19+050 skips DK19; each equation's text stands
+// at its break, and the title block gives the stations of the ends.
+TEST(Plan, PostsFollowTheNumbering) {
+  const Built built = Build(ReadBytes(ExamplePath().parent_path() / "stations.txt"));
+  const Drawing drawing = Read(Plan(built).svg);
+  EXPECT_EQ(drawing.Texts("km-label"), (std::vector<std::string>{"DK13", "DK14", "DK15", "DK16", "DK16", "DK17",
+                                                                 "DK18", "DK20", "DK21", "DK22"}));
+  EXPECT_EQ(drawing.Texts("equation-label"),
+            (std::vector<std::string>{"DK16+010.000=DK15+990.000", "DK18+950.000=DK19+050.000"}));
+  EXPECT_EQ(drawing.All("equation").size(), 2u);
+  EXPECT_NE(Plan(built).svg.find("DK12+345.678 ～ DK22+704.783"), std::string::npos);
+}
+
 TEST(Plan, ExampleHasAPostAtEveryKilometre) {
   const Built& built = Example();
   const PlanResult result = Plan(built);

@@ -49,7 +49,7 @@ inline PlanResult Plan(const Built& built, std::int64_t scale = 0, const std::st
   PlanOptions options;
   options.title = title;
   options.scale = scale;
-  return PlanSvg(options, BuildCurveTable(built.loaded, built.elements));
+  return PlanSvg(options, BuildCurveTable(built.loaded, built.elements, built.numbering));
 }
 
 // ---- Reading the drawing back ----

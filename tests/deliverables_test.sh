@@ -5,7 +5,7 @@
 # with the golden files checked by hand, all under SOURCE_DATE_EPOCH.
 #
 #   deliverables_test.sh VELMARO EXAMPLE WORK GROUP
-#   GROUP: dxf_readers | xlsx_readers | golden | names | epochs
+#   GROUP: dxf_readers | xlsx_readers | golden | names | numbering | epochs
 set -u
 velmaro=$(realpath "$1")
 example=$(realpath "$2")
@@ -86,6 +86,18 @@ PY
 \317\337\302\267.txt|��·.txt
 e\001.txt|e.txt
 NAMES
+    ;;
+  numbering)
+    # A line with a start station and two equations, one changing the
+    # prefix: every output names each main point with the same station,
+    # the workbook lists the equations, and LandXML validates.
+    run --no-axes --no-geo --curves --stations --landxml --dxf --xlsx
+    "$python" "$golden/read_numbering.py" alignment.txt.stations.csv alignment.txt.curves.csv alignment.txt.xml \
+      alignment.txt.dxf alignment.txt.xlsx || fail "the stations of the outputs"
+    schema=$(dirname "$(realpath "$here/..")")/shared/landxml/LandXML-1.2.xsd
+    if [ -f "$schema" ]; then
+      xmllint --noout --nonet --schema "$schema" alignment.txt.xml 2>xmllint.err || fail "LandXML: $(cat xmllint.err)"
+    fi
     ;;
   epochs)
     # Every accepted SOURCE_DATE_EPOCH is the workbook's creation time, 0
