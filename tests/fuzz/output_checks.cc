@@ -253,9 +253,10 @@ bool StationMetres(const std::string& text, double& metres) {
   const bool negative = !text.empty() && text[0] == '-';
   if (negative) k = 1;
   const size_t plus = text.find('+');
-  if (text.size() < k + 3 || text[k] != 'K' || plus == std::string::npos) return false;
+  const size_t digits = text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ", k);
+  if (text.size() < k + 3 || digits == k || digits == std::string::npos || plus == std::string::npos) return false;
   double km = 0, m = 0;
-  const char* first = text.data() + k + 1;
+  const char* first = text.data() + digits;
   const char* middle = text.data() + plus;
   const char* last = text.data() + text.size();
   const auto a = std::from_chars(first, middle, km);

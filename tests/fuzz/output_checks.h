@@ -31,7 +31,8 @@ std::string CheckWorkbook(const std::string& bytes);
 // ENTITIES section on exactly one layer, and that one of layers.
 std::string CheckDrawing(const std::string& bytes, const std::vector<std::string>& layers);
 
-// The metres of a station text "K12+345.678" (a minus before the K allowed).
+// The metres of a station text "K12+345.678" or with another prefix of
+// capitals, DK12+345.678 (a minus before the prefix allowed).
 bool StationMetres(const std::string& text, double& metres);
 
 // The total length in an axes file: the sum of its rows' first fields.

@@ -2,6 +2,7 @@
 #include "tests/fuzz/pipeline_check.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <set>
 #include <cstdio>
@@ -175,10 +176,38 @@ bool IsOutputErrorText(const std::string& text) {
   return false;
 }
 
+// The station table of a file that numbers its stations has the columns
+// 备注 and 累距 (the distance from the start) after 点名; its station
+// equations are rows named 断链, their 桩号 BACK=AHEAD.
+constexpr size_t kNumberedColumns = 8, kName = 5, kDistance = 7;
+bool Numbered(const CsvRows& stations) { return !stations.empty() && stations[0].size() == kNumberedColumns; }
+bool HasEquations(const CsvRows& stations) {
+  return Numbered(stations) &&
+         std::any_of(stations.begin(), stations.end(), [](const auto& row) { return row[kName] == "断链"; });
+}
+
+// The distance from the start of a numbered table's row.
+bool RowDistance(const std::vector<std::string>& row, double& distance) {
+  const std::string& text = row[kDistance];
+  const auto read = std::from_chars(text.data(), text.data() + text.size(), distance);
+  return read.ec == std::errc() && read.ptr == text.data() + text.size();
+}
+
 // Stations that fall along the line: within each row of the curve table
-// the main points in order; in the station table the stations rise and
-// each station text agrees with its distance. Returns the fault or "".
+// the main points in order (unless an equation, which may lie on a curve,
+// renumbers the line); in the station table the distances from the start
+// rise and each station text reads as one. Returns the fault or "".
 std::string CheckStations(const CsvRows& curves, const CsvRows& stations) {
+  if (Numbered(stations)) {
+    double last = -HUGE_VAL, at = 0;
+    for (const auto& row : stations) {
+      if (row[kName] != "断链" && !StationMetres(row[0], at)) return "station table: station \"" + row[0] + "\"";
+      if (!RowDistance(row, at)) return "station table: 累距 \"" + row[kDistance] + "\"";
+      if (at < last) return "station table: " + row[0] + " after a later station";
+      last = at;
+    }
+    if (HasEquations(stations)) return "";
+  }
   // ZH, HY, YH, HZ, and QZ (half the curve's length after ZH, so within
   // the entry spiral when that is the longer one) between ZH and HZ.
   constexpr size_t kZh = 15, kHy = 16, kQz = 17, kYh = 18, kHz = 19;
@@ -195,6 +224,7 @@ std::string CheckStations(const CsvRows& curves, const CsvRows& stations) {
         at[kQz] < at[kZh] - slack || at[kQz] > at[kHz] + slack)
       return "curve table: " + row[0] + "'s main points out of order";
   }
+  if (Numbered(stations)) return "";
   double last = -HUGE_VAL, at = 0;
   for (const auto& row : stations) {
     if (!StationMetres(row[0], at)) return "station table: station \"" + row[0] + "\"";
@@ -211,6 +241,14 @@ std::string CheckLengths(double axes, size_t elements, const CsvRows& curves, co
   double curvesEnd = 0, stationsEnd = 0;
   if (curves.empty() || !StationMetres(curves.back()[3], curvesEnd)) return "curve table: no ZD station";
   if (stations.empty() || !StationMetres(stations.back()[0], stationsEnd)) return "station table: no end";
+  // A numbered line's length is the last row's distance from the start;
+  // both tables name its end with the same station.
+  if (Numbered(stations)) {
+    if (curves.back()[3] != stations.back()[0])
+      return "curve table ends at " + curves.back()[3] + ", the station table at " + stations.back()[0];
+    if (!RowDistance(stations.back(), stationsEnd)) return "station table: no end";
+    curvesEnd = stationsEnd;
+  }
   const double tolerance = 0.001 + 0.0001 * static_cast<double>(elements) + std::fabs(landXml) * 1e-9;
   for (auto [name, length] : {std::pair{"curve table", curvesEnd}, {"station table", stationsEnd},
                               {"LandXML", landXml}}) {
