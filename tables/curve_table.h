@@ -97,7 +97,7 @@ struct CurveTable {
   std::optional<Error> error;
   // The numbering of the line's stations: every table, the plan and the
   // drawing show the stations of the chain's distances in it.
-  CStationing numbering;
+  CStationing numbering = CStationing();
 };
 
 // The curve element table of an alignment. loaded holds the records as the

@@ -125,7 +125,8 @@ TEST(StationTable, ColumnsOnlyForANumberedFileAndEquationsOnCurvesWarned) {
     const CurveTable table = BuildCurveTable(built.loaded, built.elements, built.numbering);
     const std::vector<std::string> lines = WarningLines(table, CatalogueWarningText);
     ASSERT_EQ(lines.size(), c.warned ? 1u : 0u);
-    if (c.warned)
+    if (c.warned) {
       EXPECT_EQ(lines[0], "JD1: 断链" + EquationText(table.numbering.Equations()[0]) + "位于曲线或缓和曲线上，断链应设在直线上");
+    }
   }
 }
