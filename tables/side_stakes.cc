@@ -111,7 +111,7 @@ bool ForEachSideStakeRow(const CurveTable& table, double step, const SideStakeIn
   SideStakeRow row;
   return ForEachStation(table, step, [&](const StationRow& station) {
     const LinePoint at = cursor.Evaluate(station.station);
-    row.station = inputs.name(station.station);
+    row.station = station.equation ? EquationText(*station.equation) : inputs.name(station.station);
     row.value = inputs.value(station.station);
     row.point = station.point;
     row.azimuth = station.azimuth;
