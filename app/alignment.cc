@@ -7,8 +7,10 @@
 #include "app/version.h"
 #include "base/files.h"
 #include "geometry/fitting.h"
-#include "geometry/tangents.h"
+#include "geometry/profile.h"
 #include "geometry/walk.h"
+#include "geometry/tangents.h"
+#include "model/profile_file.h"
 #include "model/reader.h"
 #include "output/writers.h"
 #include "output/format.h"
@@ -17,11 +19,14 @@
 #include "output/time_stamp.h"
 #include "plan/drawing.h"
 #include "plan/plan.h"
+#include "plan/profile_bands.h"
+#include "plan/profile_sheet.h"
 #include "tables/csv.h"
 #include "tables/curve_table.h"
 #include "tables/located_table.h"
 #include "tables/side_stakes.h"
 #include "tables/station_table.h"
+#include "tables/vertical_table.h"
 #include "tables/workbook.h"
 
 namespace {
@@ -89,6 +94,25 @@ std::string StepText(double step) {
   return text;
 }
 
+// The begin and end of every transition spiral of the plan, in rising
+// order.
+std::vector<std::pair<double, double>> Spirals(const CurveTable& table) {
+  std::vector<std::pair<double, double>> spirals;
+  for (const CurveRow& row : table.rows) {
+    if (!row.mainStations) continue;
+    if (row.entrySpiral) spirals.emplace_back(row.mainStations->zh, row.mainStations->hy);
+    if (row.exitSpiral) spirals.emplace_back(row.mainStations->yh, row.mainStations->hz);
+  }
+  return spirals;
+}
+
+// The text of a warning of the profile, from the window's texts; those
+// of a change of grade give its size in ‰.
+std::string ProfileWarningText(const CMainWindow& window, const CProfile& profile, const ProfileWarning& warning) {
+  const double change = profile.Changes()[warning.index].change;
+  return WarningText(window, Warning{warning.message, {FixedText(std::fabs(change), 3)}});
+}
+
 }  // namespace
 
 // The surveyed points as read, or why they could not be, and the locator
@@ -138,6 +162,44 @@ bool CAlignment::BuildElements() {
         return CStationing::Make(stationing, length, numbering);
       },
       [&] { elements.clear(); });
+}
+
+bool CAlignment::LoadProfile(const std::filesystem::path& path) {
+  return Report(
+      window,
+      [&]() -> std::optional<Error> {
+        CLineReader lines(path);
+        if (!lines.Open()) return Error{Message::OpenFailed, 0, 0, lines.Name(), {}};
+        std::vector<ProfileLine> read;
+        if (std::optional<Error> error = ReadProfile(lines, read)) return error;
+        const double length = WalkPieces(elements, SpiralStations::Every, 0, [](const Piece&) {});
+        auto built = std::make_unique<CProfile>();
+        if (std::optional<Error> error = BuildProfile(read, numbering, length, lines.Name(), *built)) return error;
+        profile = std::move(built);
+        return std::nullopt;
+      },
+      [&] { profile.reset(); });
+}
+
+std::vector<std::string> CAlignment::ProfileRemarks() {
+  std::vector<std::string> remarks(profile->Changes().size());
+  for (const ProfileWarning& warning : profile->Warnings(Spirals(Table()))) {
+    std::string& remark = remarks[warning.index];
+    if (!remark.empty()) remark += "；";
+    remark += ProfileWarningText(window, *profile, warning);
+  }
+  return remarks;
+}
+
+void CAlignment::ReportProfileWarnings() {
+  if (!profile) return;
+  try {
+    for (const ProfileWarning& warning : profile->Warnings(Spirals(Table())))
+      window.Warn(Format("BPD%d: ", {static_cast<long long>(warning.index + 1)}) +
+                  ProfileWarningText(window, *profile, warning));
+  } catch (const std::bad_alloc&) {
+    // The tables that would carry them fail on their own.
+  }
 }
 
 std::optional<Error> CAlignment::WriteAxes(const std::filesystem::path& path) const {
@@ -217,12 +279,12 @@ std::optional<Error> CAlignment::WriteStations(const std::filesystem::path& path
   // A table longer than any survey needs (a mistyped coordinate, a step
   // of a millimetre over a long line) is refused before a row is made,
   // not written until the disk is full.
-  const double count = StationRowCount(rows, step);
+  const double count = StationRowCount(rows, step, profile.get());
   if (count > kMostStationsCsvRows)
     return Error{Message::StationTableTooLong, 0, 0, {},
                  {StepText(step), FixedText(count, 0), FixedText(kMostStationsCsvRows, 0)}};
   return StreamFile(path, [&](const std::function<bool(std::string_view)>& write) {
-    return StreamStationsCsv(rows, step, kChunk, write);
+    return StreamStationsCsv(rows, step, kChunk, write, profile.get());
   });
 }
 
@@ -253,7 +315,7 @@ std::optional<Error> CAlignment::WriteLocated(const std::filesystem::path& path)
 std::optional<Error> CAlignment::WriteLandXml(const std::filesystem::path& path) const {
   if (elements.empty()) return Error{Message::NoElements, 0, 0, {}, {}};
   const LandXmlHeader header{PathText(loadedFrom.filename()), OutputTimeStamp(), VELMARO_VERSION};
-  return WriteText(path, LandXmlText(header, elements, numbering));
+  return WriteText(path, LandXmlText(header, elements, numbering, profile.get()));
 }
 
 std::optional<Error> CAlignment::WriteWorkbook(const std::filesystem::path& path, double step) {
@@ -262,7 +324,8 @@ std::optional<Error> CAlignment::WriteWorkbook(const std::filesystem::path& path
   if (curves.error) return curves.error;
   WorkbookInputs inputs{{CurveTableSheet(curves, WarningTexts())}, PathText(loadedFrom.filename()), OutputTimeStamp()};
   if (!numbering.Equations().empty()) inputs.sheets.push_back(EquationTableSheet(curves));
-  inputs.sheets.push_back(StationTableSheet(curves, step));
+  inputs.sheets.push_back(StationTableSheet(curves, step, profile.get()));
+  if (profile) inputs.sheets.push_back({"竖曲线要素表", VerticalCurveHeader(), VerticalCurveRows(), {}, 0, {}});
   if (!sideOffsets.empty())
     inputs.sheets.push_back(SideStakeSheet(curves, {sideOffsets, step, NumberedText(curves), NumberedValue(curves), NoProfile()}));
   // A file of surveyed points that cannot be read fails the located table,
@@ -282,10 +345,11 @@ std::optional<Error> CAlignment::WriteDrawing(const std::filesystem::path& path)
   if (std::optional<Error> error = DrawingError(table)) return error;
   COutputFile file;
   if (std::optional<Error> error = file.Open(path)) return error;
-  StreamDrawingDxf(table, OutputTimeStamp(), std::size_t(1) << 16, [&](std::string_view text) {
+  const auto write = [&](std::string_view text) {
     file.Write(text);
     return true;
-  });
+  };
+  StreamDrawingDxf(table, OutputTimeStamp(), std::size_t(1) << 16, write, profile.get());
   return file.Close();
 }
 
@@ -297,4 +361,34 @@ std::optional<Error> CAlignment::WritePlan(const std::filesystem::path& path, st
   const PlanResult plan = PlanSvg(options, Table());
   if (plan.error) return plan.error;
   return WriteText(path, plan.svg);
+}
+
+std::optional<Error> CAlignment::WriteVerticalCurves(const std::filesystem::path& path) {
+  if (!profile) return Error{Message::ProfileOutputWithoutProfile, 0, 0, {}, {"--vcurves"}};
+  return WriteBytes(path, TableCsv(VerticalCurveHeader(), VerticalCurveRows()));
+}
+
+std::vector<std::vector<Cell>> CAlignment::VerticalCurveRows() {
+  const std::vector<std::string> remarks = ProfileRemarks();
+  std::vector<std::vector<Cell>> rows;
+  for (size_t i = 0; i < remarks.size(); ++i)
+    rows.push_back(VerticalCurveCells(
+        *profile, i, [&](double d) { return StationText(numbering, d); },
+        [&](double d) { return numbering.At(d).value; }, remarks[i]));
+  return rows;
+}
+
+std::optional<Error> CAlignment::WriteProfileSheet(const std::filesystem::path& path, std::int64_t scale) {
+  if (!profile) return Error{Message::ProfileOutputWithoutProfile, 0, 0, {}, {"--profile-plan"}};
+  const CurveTable& plan = Table();
+  if (plan.error) return plan.error;
+  ProfileSheetInputs inputs;
+  inputs.title = PathText(loadedFrom.filename());
+  inputs.profile = profile.get();
+  inputs.name = [&](double d) { return StationText(numbering, d); };
+  inputs.scale = scale;
+  FillProfileBands(plan, numbering, inputs);
+  const ProfileSheetResult sheet = ProfileSheetSvg(inputs);
+  if (sheet.error) return sheet.error;
+  return WriteText(path, sheet.svg);
 }

@@ -17,7 +17,9 @@
 #include "app/messages.h"
 #include "model/records.h"
 #include "model/stationing.h"
+#include "tables/cells.h"
 
+class CProfile;
 struct CurveTable;
 struct Survey;
 
@@ -41,6 +43,12 @@ class CAlignment {
   // element table warns of a stake beyond a curve's centre) and the file
   // of surveyed points (empty: none), read when first wanted.
   void SetOut(std::vector<double> offsets, std::filesystem::path survey);
+  // Reads the profile file at path and builds the line's profile on the
+  // elements, after BuildElements; the records must have been kept as
+  // read, for the plan's spirals that the profile's warnings look at.
+  bool LoadProfile(const std::filesystem::path& path);
+  // The profile, when one was read.
+  const CProfile* Profile() const { return profile.get(); }
   // The outputs: each writes its file from the elements (and the records
   // as read) and returns why it could not, or nothing once the file is
   // whole in its place.
@@ -63,8 +71,14 @@ class CAlignment {
   // The alignment as a CAD drawing in survey coordinates.
   std::optional<Error> WriteDrawing(const std::filesystem::path& path);
   std::optional<Error> WritePlan(const std::filesystem::path& path, std::int64_t scale);
+  // The profile's outputs: the vertical curve table and the profile sheet
+  // at the horizontal scale 1:scale (0: the largest that fits).
+  std::optional<Error> WriteVerticalCurves(const std::filesystem::path& path);
+  std::optional<Error> WriteProfileSheet(const std::filesystem::path& path, std::int64_t scale);
   // Tells the window each design warning of the curve element table.
   void ReportWarnings();
+  // Tells the window each design warning of the profile ("BPDn: text").
+  void ReportProfileWarnings();
 
   // Runs write, one of the Write operations above, for the output at path
   // and tells whether it was written. The error it returns, or memory
@@ -91,6 +105,11 @@ class CAlignment {
   std::function<std::string(const Warning&)> WarningTexts() const;
   // The surveyed points and their locator, read and built once.
   const Survey& Surveyed();
+  // The profile's warnings' texts, one joined by "；" for each grade
+  // change point.
+  std::vector<std::string> ProfileRemarks();
+  // The rows of the vertical curve table, with those remarks.
+  std::vector<std::vector<Cell>> VerticalCurveRows();
 
   CMainWindow& window;
   std::filesystem::path loadedFrom;
@@ -99,6 +118,8 @@ class CAlignment {
   std::unique_ptr<CurveTable> table;
   // Locates on the table's walk: goes before it.
   std::unique_ptr<Survey> survey;
+  // Read in the line's numbering.
+  std::unique_ptr<CProfile> profile;
 };
 
 #endif

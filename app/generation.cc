@@ -79,9 +79,28 @@ std::vector<std::filesystem::path> GivenInputs(const GenerationInputs& inputs) {
   return paths;
 }
 
-// Reads every input that is given; false once one fails, after its box.
+bool AnyWantedUse(const GenerationInputs& inputs, ProfileUse use) {
+  for (const OutputKind& kind : Outputs())
+    if (kind.profile == use && inputs.Output(kind.id).wanted) return true;
+  return false;
+}
+
+// Whether the run reads the profile file: one is given and a wanted
+// output makes use of it.
+bool ReadsProfile(const GenerationInputs& inputs) {
+  return !inputs.Input(InputId::Profile).empty() &&
+         (AnyWantedUse(inputs, ProfileUse::Uses) || AnyWantedUse(inputs, ProfileUse::Needs));
+}
+
+// Reads every input that is given and builds the line from the points;
+// false once one fails, after its box. The profile is read on the line,
+// and its warnings look at the plan's spirals in the records as read.
 bool ReadInputs(const GenerationInputs& inputs, CAlignment& document) {
-  return document.Load(inputs.Input(InputId::Points), AnyWanted(inputs, &OutputKind::needsTables));
+  const bool profiled = ReadsProfile(inputs);
+  if (!document.Load(inputs.Input(InputId::Points), profiled || AnyWanted(inputs, &OutputKind::needsTables)) ||
+      !document.FitCurves() || !document.BuildElements())
+    return false;
+  return !profiled || document.LoadProfile(inputs.Input(InputId::Profile));
 }
 
 }  // namespace
@@ -89,7 +108,7 @@ bool ReadInputs(const GenerationInputs& inputs, CAlignment& document) {
 GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& window) {
   GenerationResult result;
   CAlignment document(window);
-  if (!ReadInputs(inputs, document) || !document.FitCurves() || !document.BuildElements()) return result;
+  if (!ReadInputs(inputs, document)) return result;
   document.SetOut(inputs.sideOffsets, inputs.Input(InputId::Survey));
   // No output replaces an input of the run (or of its batch), nor is
   // written through a link to another output.
@@ -98,7 +117,7 @@ GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& wind
   const CRunFiles files(inputs.batch ? *inputs.batch : *alone, WantedOutputs(inputs), inputs.replaceAppeared);
   result.inputOk = true;
   std::string successList, failureList;
-  bool warned = false;
+  bool warned = false, profileWarned = false;
   for (const OutputKind& kind : Outputs()) {
     const OutputRequest& output = inputs.Output(kind.id);
     if (!output.wanted) continue;
@@ -107,6 +126,10 @@ GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& wind
     if (kind.carriesWarnings && !warned) {
       document.ReportWarnings();
       warned = true;
+    }
+    if (kind.carriesWarnings && kind.profile != ProfileUse::Ignores && !profileWarned) {
+      document.ReportProfileWarnings();
+      profileWarned = true;
     }
     const bool written =
         document.Output(output.path, [&] { return kind.write(document, output.path, inputs); });

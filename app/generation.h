@@ -20,9 +20,10 @@
 // input is optional: it is read, with its own reader, errors and line
 // numbers, only when its path is given and an output needs it. Survey is
 // the file of surveyed points that the located table locates (and the
-// workbook's sheet of it); a fault in it fails those alone.
-enum class InputId : std::size_t { Points, Survey };
-inline constexpr std::size_t kInputCount = 2;
+// workbook's sheet of it); a fault in it fails those alone. The profile
+// file gives the line's grade change points (model/profile_file.h).
+enum class InputId : std::size_t { Points, Survey, Profile };
+inline constexpr std::size_t kInputCount = 3;
 
 // The station table's step, in metres, when none is given.
 inline constexpr double kDefaultStationStep = 20;
@@ -46,10 +47,12 @@ struct GenerationInputs {
   // writes it replaces that file (the console's --overwrite), or fails.
   bool replaceAppeared = false;
   // The settings of the outputs: the step of the station table (and the
-  // workbook's) and the plan's scale 1:planScale (0: the largest round
-  // scale that fits).
+  // workbook's), the plan's scale 1:planScale and the profile sheet's
+  // horizontal scale 1:profileScale (0: the largest round scale that
+  // fits).
   double stationStep = kDefaultStationStep;
   std::int64_t planScale = 0;
+  std::int64_t profileScale = 0;
   // The offsets of the side stakes, left negative (OffsetsFromText), when
   // the side stake table is asked for: the workbook then carries its sheet
   // and the curves their design warnings of stakes beyond a centre.

@@ -275,11 +275,12 @@ TEST(CAlignment, AnOutputsErrorFailsThatOutputAlone) {
 TEST(RunGeneration, TheSummaryListsTheOutputsInTheirOrder) {
   ScratchDir dir;
   GenerationInputs inputs = GenerationInputs::Beside(dir.Write("a.txt", ReadBytes(ExamplePath())));
+  inputs.Input(InputId::Profile) = dir.Write("a.txt.profile", ReadBytes(ExampleProfilePath()));
   std::vector<std::filesystem::path> order;
   inputs.sideOffsets = {-5, 5};
   inputs.Input(InputId::Survey) = dir.Write("points.txt", "P1 436600 3375300\n");
-  for (const char* suffix : {".axes", ".geo", ".curves.csv", ".stations.csv", ".sides.csv", ".located.csv", ".xlsx",
-                             ".xml", ".dxf", ".svg"}) {
+  for (const char* suffix : {".axes", ".geo", ".curves.csv", ".stations.csv", ".sides.csv", ".located.csv",
+                             ".vcurves.csv", ".xlsx", ".xml", ".dxf", ".svg", ".profile.svg"}) {
     std::filesystem::path path = inputs.Input(InputId::Points);
     path += suffix;
     order.push_back(path);
@@ -288,7 +289,7 @@ TEST(RunGeneration, TheSummaryListsTheOutputsInTheirOrder) {
   RecordingWindow window;
   const GenerationResult result = RunGeneration(inputs, window);
   ASSERT_FALSE(window.boxes.empty());
-  EXPECT_EQ(result.successCount + result.failureCount, 10);
+  EXPECT_EQ(result.successCount + result.failureCount, 12);
   // Each list holds its paths in the order above, and every output is in
   // one of them.
   const std::string& summary = window.boxes.back().text;
@@ -318,6 +319,31 @@ class SetOutWindow : public RecordingWindow {
   void Warn(const std::string& text) override { warnings.push_back(text); }
   void OutputFailed(const std::string& file, const std::string& text) override { failed.push_back(file + ": " + text); }
   std::vector<std::string> warnings, failed;
+};
+
+// A window that also records the design warnings it is told.
+class WarnedWindow : public RecordingWindow {
+ public:
+  void Warn(const std::string& text) override { warnings.push_back(text); }
+  std::vector<std::string> warnings;
+};
+
+// A run of the example line with the profile of text, asking for the
+// station and vertical curve tables.
+struct ProfiledRun {
+  ScratchDir dir;
+  GenerationInputs inputs;
+  WarnedWindow window;
+  GenerationResult result;
+  std::string profilePath;
+
+  explicit ProfiledRun(const char* text) {
+    inputs = GenerationInputs::Beside(dir.Write("a.txt", ReadBytes(ExamplePath())));
+    inputs.Input(InputId::Profile) = dir.Write("a.txt.profile", text);
+    profilePath = PathText(inputs.Input(InputId::Profile));
+    for (OutputId id : {OutputId::Axes, OutputId::Stations, OutputId::VerticalCurves}) inputs.Output(id).wanted = true;
+    result = RunGeneration(inputs, window);
+  }
 };
 
 }  // namespace
@@ -363,5 +389,75 @@ TEST(RunGeneration, SettingOutFaultsFailTheirTableAlone) {
     EXPECT_EQ(window.failed, failed) << k.offsets.size();
     EXPECT_EQ(result.successCount, 4 - static_cast<int>(failed.size()));
     EXPECT_TRUE(std::filesystem::exists(inputs.Output(OutputId::Workbook).path));
+  }
+}
+
+TEST(RunGeneration, FaultsOfTheProfileNameItsFileAndLineAndWriteNothing) {
+  // The example line's first spiral runs from K1+990.059 to K2+140.059.
+  const struct {
+    const char* profile;
+    const char* text;  // after "纵断面文件PATH："
+  } cases[] = {
+      {"BPD 0 100\n", "变坡点少于两个，程序不能正确生成！"},
+      {"BPD 0 100\nXYZ 10 100\n", "不正确的关键字，变坡点行应以BPD开始，错误行号：2，程序不能正确生成！"},
+      {"BPD 0 100\nBPD K0+1x 101\n", "变坡点桩号无效，错误行号：2，程序不能正确生成！"},
+      {"// rising?\nBPD 100 100\nBPD 50 101\n", "变坡点桩号未递增，错误行号：3，程序不能正确生成！"},
+      {"BPD 0 100\nBPD K30+000 101\n", "桩号不在线路上，错误行号：2，程序不能正确生成！"},
+      {"BPD 0 100 5000\nBPD 1000 101\n", "纵断面起点和终点不能设竖曲线，错误行号：1，程序不能正确生成！"},
+      {"BPD 0 100\nBPD 500 101 -10\nBPD 1000 100\n", "竖曲线半径不能为负，错误行号：2，程序不能正确生成！"},
+      // +20 ‰, −20 ‰, +20 ‰: tangents of 200 m on a section of 300 m.
+      {"BPD 0 100\nBPD 500 110 10000\nBPD 800 104 10000\nBPD 1200 112\n",
+       "竖曲线与相邻竖曲线重叠，错误行号：3，程序不能正确生成！"},
+      {"BPD 0 100\nBPD 100 102 10000\nBPD 1000 84\n", "竖曲线超出纵断面端点，错误行号：2，程序不能正确生成！"},
+  };
+  for (const auto& c : cases) {
+    ProfiledRun run(c.profile);
+    EXPECT_FALSE(run.result.inputOk) << c.profile;
+    ASSERT_EQ(run.window.boxes.size(), 1u) << c.profile;
+    EXPECT_EQ(run.window.boxes[0].kind, BoxKind::Error);
+    EXPECT_EQ(run.window.boxes[0].text, "纵断面文件" + run.profilePath + "：" + c.text) << c.profile;
+    for (const OutputRequest& output : run.inputs.outputs) EXPECT_FALSE(PathExists(output.path)) << c.profile;
+  }
+}
+
+TEST(RunGeneration, AMissingProfileIsAnInputError) {
+  ScratchDir dir;
+  GenerationInputs inputs = GenerationInputs::Beside(dir.Write("a.txt", ReadBytes(ExamplePath())));
+  inputs.Input(InputId::Profile) = dir.path() / "a.txt.profile";
+  inputs.Output(OutputId::Axes).wanted = true;
+  inputs.Output(OutputId::LandXml).wanted = true;
+  RecordingWindow window;
+  EXPECT_FALSE(RunGeneration(inputs, window).inputOk);
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.boxes[0].text, "打开文件失败：" + PathText(inputs.Input(InputId::Profile)));
+  EXPECT_FALSE(PathExists(inputs.Output(OutputId::Axes).path));
+  // Outputs that make nothing of a profile do not read it.
+  inputs.Output(OutputId::LandXml).wanted = false;
+  EXPECT_TRUE(RunGeneration(inputs, window).inputOk);
+}
+
+TEST(RunGeneration, WarningsOfTheProfileGoToTheWindowAndTheRemarks) {
+  const struct {
+    const char* profile;
+    const char* warning;
+  } cases[] = {
+      {"BPD 0 100\nBPD 1000 105\nBPD 2500 102\n", "BPD2: 坡度差7.000‰大于1‰，未设竖曲线"},
+      {"BPD 0 100\nBPD 1000 101 10000\nBPD 2500 102.2\n", "BPD2: 坡度差0.200‰不大于1‰，不必设竖曲线"},
+      // ±5 ‰ at R 10000: K2+000 to K2+100, on the first entry spiral.
+      {"BPD 0 100\nBPD 2050 110.25 10000\nBPD 4000 100.5\n", "BPD2: 竖曲线与平面缓和曲线重叠"},
+      // +10 ‰, −20 ‰, +20 ‰: tangents of 150 and 200 m meet on a section of 350 m.
+      {"BPD 0 100\nBPD 1000 110 10000\nBPD 1350 103 10000\nBPD 3000 136\n",
+       "BPD3: 竖曲线与相邻竖曲线首尾相接，其间无直线坡段"},
+  };
+  for (const auto& c : cases) {
+    ProfiledRun run(c.profile);
+    EXPECT_TRUE(run.result.inputOk) << c.profile;
+    EXPECT_EQ(run.result.failureCount, 0) << c.profile;
+    const auto& w = run.window.warnings;
+    EXPECT_EQ(std::count(w.begin(), w.end(), std::string(c.warning)), 1) << c.profile;
+    // The same text stands in the row's 备注, the last column.
+    const std::string table = ReadBytes(run.inputs.Output(OutputId::VerticalCurves).path);
+    const std::string remark = std::string(c.warning).substr(std::string(c.warning).find(' ') + 1);
+    EXPECT_NE(table.find("," + remark + "\r\n"), std::string::npos) << table;
   }
 }

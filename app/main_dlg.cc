@@ -65,6 +65,9 @@ bool CMainDlg::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT
     case IDC_SURVEY_BROWSE:
       result = OnSurveyBrowse();
       return true;
+    case IDC_PROFILE_BROWSE:
+      result = OnProfileBrowse();
+      return true;
   }
   if (id < IDC_OUTPUT_BOX || id >= IDC_OUTPUT_BOX + static_cast<int>(kOutputCount)) return false;
   if (notification != BN_CLICKED) return false;
@@ -76,6 +79,7 @@ BOOL CMainDlg::OnInitDialog() {
   kit::CenterWindow(window, GetWindow(window, GW_OWNER));
   inputPath.clear();
   surveyPath.clear();
+  profilePath.clear();
   for (std::wstring& path : outputPaths) path.clear();
 
   HINSTANCE module = kit::appModule.GetResourceInstance();
@@ -124,6 +128,7 @@ LRESULT CMainDlg::OnGenerate() {
   }
   GenerationInputs inputs;
   inputs.Input(InputId::Points) = std::filesystem::path(inputPath);
+  inputs.Input(InputId::Profile) = std::filesystem::path(profilePath);
   for (size_t i = 0; i < kOutputCount; ++i)
     inputs.outputs[i] = {std::filesystem::path(outputPaths[i]), IsChecked(outputChecks[i])};
   inputs.stationStep = step;
@@ -181,7 +186,6 @@ LRESULT CMainDlg::OnBrowse() {
   for (const OutputKind& kind : Outputs()) {
     const size_t i = static_cast<size_t>(kind.id);
     outputPaths[i] = OutputPath(kind.id, std::filesystem::path(inputPath)).wstring();
-    EnableWindow(outputChecks[i], TRUE);
     const bool exists = PathExists(std::filesystem::path(outputPaths[i]));
     if (kind.onByDefault || exists) SetChecked(outputChecks[i], !exists);
   }
@@ -189,7 +193,7 @@ LRESULT CMainDlg::OnBrowse() {
     SetDlgItemTextW(window, edit, outputPaths[static_cast<size_t>(id)].c_str());
   EnableWindow(stepEdit, TRUE);
   EnableWindow(offsetsEdit, TRUE);
-  UpdateGenerateButton();
+  EnableOutputs();
   return 0;
 }
 
@@ -199,6 +203,26 @@ LRESULT CMainDlg::OnSurveyBrowse() {
   surveyPath = dialog.path;
   SetDlgItemTextW(window, IDC_SURVEY_PATH, surveyPath.c_str());
   return 0;
+}
+
+LRESULT CMainDlg::OnProfileBrowse() {
+  kit::CFileDialog dialog;
+  if (!dialog.DoModal(GetActiveWindow())) return 0;
+  profilePath = dialog.path;
+  SetDlgItemTextW(window, IDC_PROFILE_PATH, profilePath.c_str());
+  EnableOutputs();
+  return 0;
+}
+
+void CMainDlg::EnableOutputs() {
+  for (const OutputKind& kind : Outputs()) {
+    const size_t i = static_cast<size_t>(kind.id);
+    const bool enabled = !inputPath.empty() && (kind.profile != ProfileUse::Needs || !profilePath.empty());
+    EnableWindow(outputChecks[i], enabled);
+    // A box that cannot be used is not ticked.
+    if (!enabled) SetChecked(outputChecks[i], false);
+  }
+  UpdateGenerateButton();
 }
 
 LRESULT CMainDlg::OnOutputCheck(size_t index) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main dialog: the input file, a check box for each output of the
-// table of outputs (the first two with their paths), the station step, and
-// the generate, close and About buttons.
+// table of outputs (the first two with their paths), the station step, the
+// profile file, and the generate, close and About buttons.
 #ifndef VELMARO_APP_MAIN_DLG_H
 #define VELMARO_APP_MAIN_DLG_H
 
@@ -37,6 +37,10 @@ class CMainDlg : public kit::CDialogImpl {
   // when the side stakes are wanted and their offsets do not parse, or the
   // located table is wanted and no file of surveyed points is chosen.
   bool ReadSetOut(GenerationInputs& inputs);
+  LRESULT OnProfileBrowse();
+  // Enables the boxes of the outputs once the input is chosen, those that
+  // need a profile once a profile file is chosen too.
+  void EnableOutputs();
   // After a click on an output's box: asks before its existing file may be
   // overwritten, then sets the generate button.
   LRESULT OnOutputCheck(size_t index);
@@ -55,6 +59,7 @@ class CMainDlg : public kit::CDialogImpl {
   HWND offsetsEdit = nullptr;
   std::wstring inputPath;
   std::wstring surveyPath;
+  std::wstring profilePath;
   CWinMainWindow reporting;
 };
 

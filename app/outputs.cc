@@ -13,37 +13,51 @@ using Path = std::filesystem::path;
 // state), one row here with its usage text in app/messages.inc, and its
 // check box in res/velmaro.rc.
 constexpr OutputKind kOutputs[kOutputCount] = {
-    {OutputId::Axes, ".axes", "--no-axes", true, Message::UsageAxes, "", false, false, false,
+    {OutputId::Axes, ".axes", "--no-axes", true, Message::UsageAxes, "", false, false, false, ProfileUse::Ignores,
      [](CAlignment& document, const Path& path, const GenerationInputs&) { return document.WriteAxes(path); }},
-    {OutputId::Geopak, ".geo", "--no-geo", true, Message::UsageGeopak, "", false, false, false,
+    {OutputId::Geopak, ".geo", "--no-geo", true, Message::UsageGeopak, "", false, false, false, ProfileUse::Ignores,
      [](CAlignment& document, const Path& path, const GenerationInputs&) { return document.WriteGeopak(path); }},
     {OutputId::Curves, ".curves.csv", "--curves", false, Message::UsageCurves, "曲线要素表 (.curves.csv)", true,
-     true, false,
+     true, false, ProfileUse::Ignores,
      [](CAlignment& document, const Path& path, const GenerationInputs&) { return document.WriteCurves(path); }},
     {OutputId::Stations, ".stations.csv", "--stations", false, Message::UsageStations,
-     "逐桩坐标表 (.stations.csv)", true, true, false,
+     "逐桩坐标表 (.stations.csv)", true, true, false, ProfileUse::Uses,
      [](CAlignment& document, const Path& path, const GenerationInputs& inputs) {
        return document.WriteStations(path, inputs.stationStep);
      }},
     {OutputId::Sides, ".sides.csv", "--sides", false, Message::UsageSides, "中边桩坐标表 (.sides.csv)", true, true,
-     false,
+     false, ProfileUse::Ignores,
      [](CAlignment& document, const Path& path, const GenerationInputs& inputs) {
        return document.WriteSides(path, inputs.stationStep);
      }},
     {OutputId::Located, ".located.csv", "--locate", false, Message::UsageLocated, "坐标反算表 (.located.csv)", true,
-     false, false,
+     false, false, ProfileUse::Ignores,
      [](CAlignment& document, const Path& path, const GenerationInputs&) { return document.WriteLocated(path); }},
+    {OutputId::VerticalCurves, ".vcurves.csv", "--vcurves", false, Message::UsageVerticalCurves,
+     "竖曲线要素表 (.vcurves.csv)", true, true, false, ProfileUse::Needs,
+     [](CAlignment& document, const Path& path, const GenerationInputs&) {
+       return document.WriteVerticalCurves(path);
+     }},
     {OutputId::Workbook, ".xlsx", "--xlsx", false, Message::UsageWorkbook, "Excel 工作簿 (.xlsx)", true, true, true,
+     ProfileUse::Uses,
      [](CAlignment& document, const Path& path, const GenerationInputs& inputs) {
        return document.WriteWorkbook(path, inputs.stationStep);
      }},
     {OutputId::LandXml, ".xml", "--landxml", false, Message::UsageLandXml, "LandXML (.xml)", false, false, true,
+     ProfileUse::Uses,
      [](CAlignment& document, const Path& path, const GenerationInputs&) { return document.WriteLandXml(path); }},
     {OutputId::Drawing, ".dxf", "--dxf", false, Message::UsageDrawing, "CAD 图 (.dxf)", true, false, true,
+     ProfileUse::Uses,
      [](CAlignment& document, const Path& path, const GenerationInputs&) { return document.WriteDrawing(path); }},
     {OutputId::Plan, ".svg", "--plan", false, Message::UsagePlan, "平面图 (.svg)", true, false, false,
+     ProfileUse::Ignores,
      [](CAlignment& document, const Path& path, const GenerationInputs& inputs) {
        return document.WritePlan(path, inputs.planScale);
+     }},
+    {OutputId::ProfileSheet, ".profile.svg", "--profile-plan", false, Message::UsageProfileSheet,
+     "纵断面图 (.profile.svg)", true, false, false, ProfileUse::Needs,
+     [](CAlignment& document, const Path& path, const GenerationInputs& inputs) {
+       return document.WriteProfileSheet(path, inputs.profileScale);
      }},
 };
 

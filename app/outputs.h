@@ -16,8 +16,23 @@ class CAlignment;
 struct GenerationInputs;
 
 // The outputs, in the order of the table.
-enum class OutputId : std::size_t { Axes, Geopak, Curves, Stations, Sides, Located, Workbook, LandXml, Drawing, Plan };
-inline constexpr std::size_t kOutputCount = 10;
+enum class OutputId : std::size_t {
+  Axes,
+  Geopak,
+  Curves,
+  Stations,
+  Sides,
+  Located,
+  VerticalCurves,
+  Workbook,
+  LandXml,
+  Drawing,
+  Plan,
+  ProfileSheet
+};
+inline constexpr std::size_t kOutputCount = 12;
+
+enum class ProfileUse { Ignores, Uses, Needs };
 
 struct OutputKind {
   OutputId id;
@@ -45,6 +60,12 @@ struct OutputKind {
   // Carries the run's time stamp, so that a malformed SOURCE_DATE_EPOCH
   // is an error of the run when it is wanted.
   bool stamped;
+  // What it makes of the profile file: Ignores it; Uses it when one is
+  // given (heights in the station table, the Profile of LandXML); or
+  // Needs it, and is not made without one. The profile is read only when
+  // a wanted output uses or needs it; its warnings are told before the
+  // first output that carries warnings and makes use of it.
+  ProfileUse profile;
   // Writes the output to path from the document that the run built.
   std::optional<Error> (*write)(CAlignment& document, const std::filesystem::path& path,
                                 const GenerationInputs& inputs);

@@ -185,7 +185,7 @@ TEST(Resources, MainDialogTemplate) {
   EXPECT_EQ(dialog.exStyle, static_cast<DWORD>(WS_EX_STATICEDGE));
   // The same width as ever; taller by the further outputs' group.
   EXPECT_EQ(dialog.cx, 279);
-  EXPECT_EQ(dialog.cy, 302);
+  EXPECT_EQ(dialog.cy, 365);
   EXPECT_EQ(dialog.title, "Velmaro");
   EXPECT_EQ(dialog.font, "MS Shell Dlg");
   EXPECT_EQ(dialog.pointSize, 8);
@@ -196,7 +196,8 @@ TEST(Resources, MainDialogTemplate) {
   const DWORD editEx = WS_EX_STATICEDGE | WS_EX_TRANSPARENT;
   const DWORD check = kChild | BS_AUTOCHECKBOX | WS_TABSTOP;
   const DWORD stepEdit = kChild | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-  // The first 13 in their places as they were, then the further outputs.
+  // The first 13 in their places as they were, then the further outputs
+  // and the profile file's line.
   // The outputs' boxes and the step edit have no text of their own: the
   // dialog gives them theirs.
   ExpectControls(dialog, {
@@ -213,7 +214,7 @@ TEST(Resources, MainDialogTemplate) {
       {IDC_GEO_PATH, kEdit, "", 21, 104, 173, 16, edit, editEx},
       {IDC_OUTPUT_BOX + 1, kButton, "", 7, 89, 12, 13, check, 0},
       {IDC_BROWSE, kButton, "浏览 ", 222, 23, 50, 14, defButton, 0},
-      {kNoId, kButton, "更多成果：", 7, 133, 265, 125, kChild | BS_GROUPBOX | WS_GROUP, 0},
+      {kNoId, kButton, "更多成果：", 7, 133, 265, 153, kChild | BS_GROUPBOX | WS_GROUP, 0},
       {IDC_OUTPUT_BOX + 2, kButton, "", 15, 146, 140, 10, check, 0},
       {IDC_OUTPUT_BOX + 3, kButton, "", 15, 160, 140, 10, check, 0},
       {kNoId, kStatic, "桩距(m)：", 162, 161, 40, 10, label, 0},
@@ -226,9 +227,14 @@ TEST(Resources, MainDialogTemplate) {
       {IDC_OUTPUT_BOX + 7, kButton, "", 15, 216, 140, 10, check, 0},
       {IDC_OUTPUT_BOX + 8, kButton, "", 15, 230, 140, 10, check, 0},
       {IDC_OUTPUT_BOX + 9, kButton, "", 15, 244, 140, 10, check, 0},
-      {kNoId, kStatic, "测量点文件：", 7, 264, 88, 12, label, 0},
-      {IDC_SURVEY_PATH, kEdit, "", 7, 279, 200, 16, edit, editEx},
-      {IDC_SURVEY_BROWSE, kButton, "浏览 ", 222, 280, 50, 14, button, 0},
+      {IDC_OUTPUT_BOX + 10, kButton, "", 15, 258, 140, 10, check, 0},
+      {IDC_OUTPUT_BOX + 11, kButton, "", 15, 272, 140, 10, check, 0},
+      {kNoId, kStatic, "测量点文件：", 7, 292, 88, 12, label, 0},
+      {IDC_SURVEY_PATH, kEdit, "", 7, 307, 200, 16, edit, editEx},
+      {IDC_SURVEY_BROWSE, kButton, "浏览 ", 222, 308, 50, 14, button, 0},
+      {kNoId, kStatic, "纵断面文件：", 7, 327, 88, 12, label, 0},
+      {IDC_PROFILE_PATH, kEdit, "", 7, 342, 200, 16, edit, editEx},
+      {IDC_PROFILE_BROWSE, kButton, "浏览 ", 222, 343, 50, 14, button, 0},
   });
 }
 
@@ -473,14 +479,15 @@ TEST(MainDialog, InitialisationAndClose) {
     EXPECT_EQ(dialog.furtherEnabledOrChecked, std::vector<int>{});
     EXPECT_EQ(dialog.step, "20");
     // The texts come from the table of outputs.
-    EXPECT_EQ(dialog.boxTexts, (std::vector<std::string>{"曲线要素表 (.curves.csv)", "逐桩坐标表 (.stations.csv)",
-                                                         "中边桩坐标表 (.sides.csv)", "坐标反算表 (.located.csv)",
-                                                         "Excel 工作簿 (.xlsx)", "LandXML (.xml)", "CAD 图 (.dxf)",
-                                                         "平面图 (.svg)"}));
+    EXPECT_EQ(dialog.boxTexts,
+              (std::vector<std::string>{"曲线要素表 (.curves.csv)", "逐桩坐标表 (.stations.csv)",
+                                        "中边桩坐标表 (.sides.csv)", "坐标反算表 (.located.csv)",
+                                        "竖曲线要素表 (.vcurves.csv)", "Excel 工作簿 (.xlsx)", "LandXML (.xml)",
+                                        "CAD 图 (.dxf)", "平面图 (.svg)", "纵断面图 (.profile.svg)"}));
     EXPECT_EQ(dialog.offsets, "-5,5");
     EXPECT_FALSE(dialog.offsetsEnabled);
-    ASSERT_EQ(dialog.placed.size(), 29u);
-    ASSERT_EQ(dialog.templated.size(), 29u);
+    ASSERT_EQ(dialog.placed.size(), 34u);
+    ASSERT_EQ(dialog.templated.size(), 34u);
     for (size_t i = 0; i < dialog.placed.size(); ++i) {
       SCOPED_TRACE("control " + std::to_string(i));
       const RECT &got = dialog.placed[i].rect, &want = dialog.templated[i].rect;

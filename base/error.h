@@ -90,6 +90,15 @@ constexpr int ProfileNoElevation = 215;
 constexpr int ProfileBadElevation = 216;  // not a number
 constexpr int ProfileBadRadius = 217;     // not a number
 constexpr int ProfileSurplusData = 218;   // an item after R
+// The console's texts of the profile: the option lines of --help (the
+// profile file's after the head, the outputs' in the order of the table
+// of outputs) and the usage errors.
+constexpr int UsageVerticalCurves = 219;
+constexpr int UsageProfileSheet = 220;  // with --profile-scale
+constexpr int UsageProfile = 221;
+constexpr int ProfileOutputWithoutProfile = 222;  // args: the output's option
+constexpr int ProfileScaleWithoutSheet = 223;
+constexpr int BadProfileScaleOption = 224;  // args: the option
 // Setting out: side stakes and located points.
 constexpr int BadOffsets = 230;  // args: the offsets as typed
 // The file of surveyed points; args: the file, and for a faulty line its

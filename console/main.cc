@@ -36,6 +36,12 @@ struct Options {
   bool planScaleGiven = false;
   std::vector<double> sideOffsets;
   std::string survey;  // --locate's file
+  std::int64_t profileScale = 0;
+  bool profileScaleGiven = false;
+  // --profile=PFILE: the profile file of every input; --profile alone:
+  // FILE.profile beside each.
+  std::string profile;
+  bool profileBeside = false;
   std::vector<std::string> files;
 
   Options() {
@@ -46,9 +52,10 @@ struct Options {
 
 std::string Text(int id, std::initializer_list<FormatArg> args = {}) { return Format(CatalogueText(id), args); }
 
-// --help: its head, the lines of each output's option, its tail.
+// --help: its head, the profile file's option, the lines of each output's
+// option, its tail.
 std::string UsageText() {
-  std::string text = Text(Message::UsageHead);
+  std::string text = Text(Message::UsageHead) + Text(Message::UsageProfile);
   // An option's text may show the default step.
   for (const OutputKind& kind : Outputs()) text += Text(kind.usage, {StationStepText(kDefaultStationStep)});
   return text + Text(Message::UsageTail);
@@ -87,6 +94,12 @@ std::optional<std::string_view> OptionValue(std::string_view arg, std::string_vi
   return arg.substr(name.size() + 1);
 }
 
+// The profile file of an input file, empty when none is given.
+std::filesystem::path ProfileOf(const std::string& file, const Options& options) {
+  if (options.profileBeside) return std::filesystem::u8path(file + ".profile");
+  return std::filesystem::u8path(options.profile);
+}
+
 // The run of one input file of the batch with the outputs the options ask
 // for.
 GenerationInputs InputsFor(const std::string& file, const Options& options, const CInputFiles& batch,
@@ -99,10 +112,12 @@ GenerationInputs InputsFor(const std::string& file, const Options& options, cons
     output.wanted = options.outputs[static_cast<size_t>(kind.id)] &&
                     Wanted(output.path, options, interactive, window);
   }
+  inputs.Input(InputId::Profile) = ProfileOf(file, options);
   inputs.stationStep = options.stationStep;
   inputs.planScale = options.planScale;
   inputs.sideOffsets = options.sideOffsets;
   if (!options.survey.empty()) inputs.Input(InputId::Survey) = std::filesystem::u8path(options.survey);
+  inputs.profileScale = options.profileScale;
   return inputs;
 }
 
@@ -150,6 +165,18 @@ int Main(const std::vector<std::string>& args) {
       if (!scale) return UsageError(Text(Message::BadPlanScaleOption, {argument}));
       options.planScale = *scale;
       options.planScaleGiven = true;
+    } else if (const std::optional<std::string_view> scaleText = OptionValue(argument, "--profile-scale")) {
+      const std::optional<std::int64_t> scale = PlanScaleFromText(*scaleText);
+      if (!scale) return UsageError(Text(Message::BadProfileScaleOption, {argument}));
+      options.profileScale = *scale;
+      options.profileScaleGiven = true;
+    } else if (std::strcmp(arg, "--profile") == 0) {
+      options.profileBeside = true;
+      options.profile.clear();
+    } else if (const std::optional<std::string_view> profile = OptionValue(argument, "--profile")) {
+      if (profile->empty()) return UsageError(Text(Message::UnknownOption, {argument}));
+      options.profile = *profile;
+      options.profileBeside = false;
     } else if (std::strcmp(arg, "--help") == 0) {
       std::fputs(UsageText().c_str(), stdout);
       return 0;
@@ -162,6 +189,13 @@ int Main(const std::vector<std::string>& args) {
   }
   if (options.files.empty()) return UsageError(Text(Message::NoInputFile));
   if (options.planScaleGiven && !options.Asked(OutputId::Plan)) return UsageError(Text(Message::PlanScaleWithoutPlan));
+  if (options.profileScaleGiven && !options.Asked(OutputId::ProfileSheet))
+    return UsageError(Text(Message::ProfileScaleWithoutSheet));
+  if (options.profile.empty() && !options.profileBeside) {
+    for (const OutputKind& kind : Outputs())
+      if (kind.profile == ProfileUse::Needs && options.Asked(kind.id))
+        return UsageError(Text(Message::ProfileOutputWithoutProfile, {kind.option}));
+  }
   if (AnyStampedAsked(options)) {
     if (const std::optional<Error> error = SourceDateEpochError()) return UsageError(ErrorText(window, *error));
   }
@@ -174,10 +208,13 @@ int Main(const std::vector<std::string>& args) {
   std::signal(SIGXFSZ, SIG_IGN);
   const bool interactive = isatty(STDIN_FILENO) != 0;
 #endif
-  // No output of one file replaces another file named with it, however it
-  // leads there.
+  // No output of one file replaces another file named with it (a point
+  // file or a profile file), however it leads there.
   std::vector<std::filesystem::path> inputPaths;
-  for (const std::string& file : options.files) inputPaths.push_back(std::filesystem::u8path(file));
+  for (const std::string& file : options.files) {
+    inputPaths.push_back(std::filesystem::u8path(file));
+    if (std::filesystem::path profile = ProfileOf(file, options); !profile.empty()) inputPaths.push_back(profile);
+  }
   if (!options.survey.empty()) inputPaths.push_back(std::filesystem::u8path(options.survey));
   const CInputFiles batch(inputPaths);
   bool inputFailed = false, outputFailed = false;

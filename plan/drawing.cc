@@ -4,11 +4,13 @@
 #include <dl_dxf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
 
+#include "geometry/profile.h"
 #include "geometry/walk.h"
 #include "output/format.h"
 #include "output/xml_text.h"
@@ -172,6 +174,90 @@ void DrawCentreLine(CEntities& out, const CWalk& walk) {
   }
 }
 
+// A 3D polyline on the layer 中线3D (POLYLINE with its VERTEX entities and
+// SEQEND, which dxflib writes only as 2D polylines in this release).
+void Polyline3d(CTextWriter& w, const std::vector<std::array<double, 3>>& points) {
+  const std::string layer(kProfileLayer.gbk);
+  const auto head = [&](const char* type) {
+    w.entity(type);
+    w.dxfString(100, "AcDbEntity");
+    w.dxfString(8, layer);
+  };
+  head("POLYLINE");
+  w.dxfString(100, "AcDb3dPolyline");
+  w.dxfInt(66, 1);
+  w.coord(10, 0, 0, 0);
+  w.dxfInt(70, 8);  // a 3D polyline
+  for (const auto& [x, y, z] : points) {
+    head("VERTEX");
+    w.dxfString(100, "AcDbVertex");
+    w.dxfString(100, "AcDb3dPolylineVertex");
+    w.coord(10, x, y, z);
+    w.dxfInt(70, 32);  // a vertex of a 3D polyline
+  }
+  head("SEQEND");
+}
+
+// The longest chord within kChordTolerance of a curve whose radius is at
+// least radius: a chord c lies within c²/(8R) of it. Half the tolerance
+// leaves room for the rounding of the coordinates.
+double LongestChord(double radius) { return std::max(std::sqrt(8 * (kChordTolerance / 2) * radius), 1e-3); }
+
+// The places where the profile's formula changes: its points and the ends
+// of its vertical curves, with the radius that holds up to the next one
+// (HUGE_VAL on an even grade).
+std::vector<std::pair<double, double>> ProfileBreaks(const CProfile& profile) {
+  std::vector<std::pair<double, double>> breaks;
+  for (const GradeChange& c : profile.Changes()) {
+    if (c.HasCurve()) {
+      breaks.emplace_back(c.begin, c.point.radius);
+      breaks.emplace_back(c.point.distance, c.point.radius);
+      breaks.emplace_back(c.end, HUGE_VAL);
+    } else {
+      breaks.emplace_back(c.point.distance, HUGE_VAL);
+    }
+  }
+  return breaks;
+}
+
+// The centre line within the profile's ends in 3D: one polyline per piece
+// of the line, through its ends, the profile's breaks on it and enough
+// stations between them that every chord stays within kChordTolerance of
+// the line, in plan by the piece's smallest radius and in height by the
+// vertical curve's.
+void DrawCentreLine3d(CTextWriter& w, const CWalk& walk, const CProfile& profile) {
+  const std::vector<std::pair<double, double>> breaks = ProfileBreaks(profile);
+  const double from = breaks.front().first, to = breaks.back().first;
+  for (size_t i = 0; i < walk.Size(); ++i) {
+    const Piece piece = walk.At(i);
+    const double a = std::max(piece.start, from), b = std::min(piece.end, to);
+    if (!IsWrittenLength(piece.length) || !(b - a > 0)) continue;
+    const double planRadius = piece.part == Part::Straight ? HUGE_VAL : std::fabs(piece.Curve().Radius());
+    // The stretches of the piece between breaks, each with its radius.
+    std::vector<std::pair<double, double>> stretches;
+    auto next = std::upper_bound(breaks.begin(), breaks.end(), a,
+                                 [](double s, const std::pair<double, double>& p) { return s < p.first; });
+    double at = a, radius = next == breaks.begin() ? HUGE_VAL : std::prev(next)->second;
+    for (; next != breaks.end() && next->first < b; ++next) {
+      if (next->first > at) stretches.emplace_back(at, radius), at = next->first;
+      radius = next->second;
+    }
+    stretches.emplace_back(at, radius);
+    std::vector<std::array<double, 3>> points;
+    for (size_t k = 0; k < stretches.size(); ++k) {
+      const double start = stretches[k].first, end = k + 1 < stretches.size() ? stretches[k + 1].first : b;
+      const double chord = LongestChord(std::min(planRadius, stretches[k].second));
+      const int n = static_cast<int>(std::clamp(std::ceil((end - start) / chord), 1.0, 1e6));
+      for (int j = 0; j < n || (j == n && k + 1 == stretches.size()); ++j) {
+        const double s = j == n ? end : start + (end - start) * j / n;
+        const Point_2 p = walk.Evaluate(i, s).point;
+        points.push_back({p.x(), p.y(), profile.At(s).design});
+      }
+    }
+    Polyline3d(w, points);
+  }
+}
+
 std::vector<Point_2> TangentPoints(const CurveTable& table) {
   std::vector<Point_2> points;
   for (const CurveRow& row : table.rows) {
@@ -322,7 +408,7 @@ void WriteViewport(CTextWriter& w, Point_2 low, Point_2 high) {
   w.dxfString(0, "ENDTAB");
 }
 
-void WriteTables(DL_Dxf& dxf, CTextWriter& w, Point_2 low, Point_2 high) {
+void WriteTables(DL_Dxf& dxf, CTextWriter& w, Point_2 low, Point_2 high, bool profiled) {
   w.sectionTables();
   WriteViewport(w, low, high);
   w.tableLinetypes(3);
@@ -330,12 +416,15 @@ void WriteTables(DL_Dxf& dxf, CTextWriter& w, Point_2 low, Point_2 high) {
   dxf.writeLinetype(w, DL_LinetypeData("BYLAYER", "", 0, 0, 0));
   dxf.writeLinetype(w, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0));
   w.tableEnd();
-  w.tableLayers(1 + static_cast<int>(std::size(kDrawingLayers)));
+  w.tableLayers(1 + static_cast<int>(std::size(kDrawingLayers)) + (profiled ? 1 : 0));
   dxf.writeLayer(w, DL_LayerData("0", 0), DL_Attributes("", 7, -1, "CONTINUOUS", 1));
   for (const DrawingLayer& layer : kDrawingLayers) {
     dxf.writeLayer(w, DL_LayerData(std::string(layer.gbk), 0),
                    DL_Attributes("", layer.colour, -1, "CONTINUOUS", 1));
   }
+  if (profiled)
+    dxf.writeLayer(w, DL_LayerData(std::string(kProfileLayer.gbk), 0),
+                   DL_Attributes("", kProfileLayer.colour, -1, "CONTINUOUS", 1));
   w.tableEnd();
   w.tableStyle(2);
   dxf.writeStyle(w, DL_StyleData("Standard", 0, 0, 1, 0, 0, 2.5, "txt", ""));
@@ -394,14 +483,14 @@ std::optional<Error> DrawingError(const CurveTable& table) {
 }
 
 bool StreamDrawingDxf(const CurveTable& table, std::int64_t timeStamp, std::size_t chunk,
-                      const DrawingSink& write) {
+                      const DrawingSink& write, const CProfile* profile) {
   Point_2 low, high;
   if (Extents(table, low, high)) return false;
   const std::vector<Point_2> tangents = TangentPoints(table);
   CTextWriter w(chunk, write);
   DL_Dxf dxf;
   WriteHeader(dxf, w, timeStamp, low, high);
-  WriteTables(dxf, w, low, high);
+  WriteTables(dxf, w, low, high, profile != nullptr);
   w.sectionEntities();
   CEntities out(dxf, w);
   DrawCentreLine(out, table.chain.walk);
@@ -409,6 +498,7 @@ bool StreamDrawingDxf(const CurveTable& table, std::int64_t timeStamp, std::size
   DrawIntersections(out, table);
   DrawMainPoints(out, table);
   DrawChainage(out, table);
+  if (profile) DrawCentreLine3d(w, table.chain.walk, *profile);
   w.sectionEnd();
   dxf.writeObjects(w);
   dxf.writeObjectsEnd(w);
@@ -416,13 +506,13 @@ bool StreamDrawingDxf(const CurveTable& table, std::int64_t timeStamp, std::size
   return w.Finish();
 }
 
-DrawingResult DrawingDxf(const CurveTable& table, std::int64_t timeStamp) {
+DrawingResult DrawingDxf(const CurveTable& table, std::int64_t timeStamp, const CProfile* profile) {
   DrawingResult result;
   result.error = DrawingError(table);
   if (result.error) return result;
   StreamDrawingDxf(table, timeStamp, std::numeric_limits<std::size_t>::max(), [&](std::string_view bytes) {
     result.dxf += bytes;
     return true;
-  });
+  }, profile);
   return result;
 }

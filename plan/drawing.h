@@ -9,6 +9,10 @@
 //   主点  a tick and "ZH K0+499.027" at every main point, across the line on
 //         the curve's inside
 //   里程  kilometre posts K1, K2, … and ticks every 100 m
+//   中线3D  with a profile only: the centre line within the profile's ends
+//         as 3D polylines, one per piece of the line, whose vertices carry
+//         the design elevation, each chord within kChordTolerance of the
+//         line in plan and in height
 // The text is in the GBK code page ($DWGCODEPAGE ANSI_936) with a text
 // style of a Chinese font, sized for printing at 1:2000. Everything here is
 // a pure function of its arguments.
@@ -24,6 +28,7 @@
 
 #include "base/error.h"
 
+class CProfile;
 struct CurveTable;
 
 // Why the alignment a curve element table was built from has no drawing:
@@ -41,15 +46,16 @@ using DrawingSink = std::function<bool(std::string_view)>;
 // update date. False, with nothing written, when DrawingError gives an
 // error; false when write returns false, and what was written is then no
 // file to keep.
+// With a profile the drawing gains the layer 中线3D.
 bool StreamDrawingDxf(const CurveTable& table, std::int64_t timeStamp, std::size_t chunk,
-                      const DrawingSink& write);
+                      const DrawingSink& write, const CProfile* profile = nullptr);
 
 // The whole text at once, or the error of DrawingError.
 struct DrawingResult {
   std::string dxf;
   std::optional<Error> error;
 };
-DrawingResult DrawingDxf(const CurveTable& table, std::int64_t timeStamp);
+DrawingResult DrawingDxf(const CurveTable& table, std::int64_t timeStamp, const CProfile* profile = nullptr);
 
 // The layers in the order of the layer table: each name as UTF-8 and as
 // the GBK bytes the drawing holds.
@@ -65,6 +71,13 @@ constexpr DrawingLayer kDrawingLayers[] = {
     {"主点", "\xD6\xF7\xB5\xE3", 3},  // green
     {"里程", "\xC0\xEF\xB3\xCC", 2},  // yellow
 };
+
+// The layer of the centre line in 3D, after those above.
+constexpr DrawingLayer kProfileLayer = {"中线3D", "\xD6\xD0\xCF\xDF" "3D", 6};  // magenta
+
+// The largest distance in metres that a chord of 中线3D keeps from the
+// line, in plan and in height.
+constexpr double kChordTolerance = 0.001;
 
 // Heights of the text in metres: 2.5 mm and 3.5 mm on paper at 1:2000.
 constexpr double kLabelHeight = 5.0;

@@ -126,7 +126,7 @@ std::vector<CrossLabel> WriteMainPoints(Svg& svg, const PlanView& view) {
   for (const MainPoint& point : MergedMainPoints(view.table)) {
     if (point.name == "JD") continue;  // a corner without curve: its name is the intersection point's
     const PlanCurve* curve = view.CurveAt(point.station);
-    CrossLabel label = AcrossAt(view, {point.station, point.point, point.azimuth, point.name},
+    CrossLabel label = AcrossAt(view, {point.station, point.point, point.azimuth, point.name, {}},
                                 curve ? curve->element->Sense() : 1.0);
     svg.Circle("main-point", label.point, 0.5);
     label.size = kMainPointSize;

@@ -20,6 +20,9 @@
 #define IDC_OFFSETS 1020
 #define IDC_SURVEY_PATH 1021
 #define IDC_SURVEY_BROWSE 1022
+// The profile file's path and its own Browse.
+#define IDC_PROFILE_PATH 1013
+#define IDC_PROFILE_BROWSE 1014
 // The outputs' check boxes: the box of an output is IDC_OUTPUT_BOX and its
 // place in the table of outputs (app/outputs.cc), IDC_OUTPUT_BOX + 0 the
 // axes file's; the dialog gives each its text from that table.

@@ -85,17 +85,23 @@ std::vector<Cell> CurveTableCells(const CurveRow& row, const TextOfWarning& text
   return cells;
 }
 
-std::vector<std::string> StationTableHeader(const CStationing& numbering) {
+std::vector<std::string> StationTableHeader(const CStationing& numbering, bool heights) {
   std::vector<std::string> header{"桩号", "里程", "X(N)", "Y(E)", "切线方位角", "点名"};
+  if (heights) header.insert(header.begin() + 4, {"坡线高程", "竖曲线改正", "设计高程"});
   if (numbering.Given()) header.insert(header.end(), {"备注", "累距"});
   return header;
 }
 
-std::vector<Cell> StationTableCells(const StationRow& row, const CStationing& numbering) {
+std::vector<Cell> StationTableCells(const StationRow& row, const CStationing& numbering, bool heights) {
   const std::string station = row.equation ? EquationText(*row.equation) : StationText(numbering, row.station);
   std::vector<Cell> cells{Cell::Of(station),       Cell::Of(numbering.At(row.station).value),
                           Cell::Of(row.point.y()), Cell::Of(row.point.x()),
                           Cell::Of(AzimuthText(row.azimuth)), Text(row.name)};
+  if (heights) {
+    std::vector<Cell> h(3, Cell::Blank());
+    if (row.height) h = {Cell::Of(row.height->gradeLine), Cell::Of(row.height->correction), Cell::Of(row.height->design)};
+    cells.insert(cells.begin() + 4, h.begin(), h.end());
+  }
   if (numbering.Given()) {
     cells.push_back(row.equation ? Text(EquationRemark(*row.equation)) : Cell::Blank());
     cells.push_back(Cell::Of(row.station));

@@ -42,8 +42,10 @@ std::vector<Cell> CurveTableCells(const CurveRow& row, const TextOfWarning& text
 // stations in numbering. 里程 is the station's value in the numbering; a
 // numbering that the file gives adds the columns 备注 (an equation's kind
 // and length) and 累距 (the distance from the start).
-std::vector<std::string> StationTableHeader(const CStationing& numbering);
-std::vector<Cell> StationTableCells(const StationRow& row, const CStationing& numbering);
+// With heights, three columns after Y(E): 坡线高程, 竖曲线改正 and 设计高程,
+// empty for a row beyond the profile's ends.
+std::vector<std::string> StationTableHeader(const CStationing& numbering, bool heights = false);
+std::vector<Cell> StationTableCells(const StationRow& row, const CStationing& numbering, bool heights = false);
 
 // The header row and the cells of the table of station equations (断链表),
 // one row per equation in the order along the line.

@@ -23,9 +23,9 @@ void AppendCsvRow(std::string& out, const std::vector<Cell>& cells) {
   out += "\r\n";
 }
 
-std::string StationsHead(const CStationing& numbering) {
+std::string StationsHead(const CStationing& numbering, bool heights = false) {
   std::string out(kByteOrderMark);
-  AppendCsvRow(out, StationTableHeader(numbering));
+  AppendCsvRow(out, StationTableHeader(numbering, heights));
   return out;
 }
 
@@ -42,6 +42,13 @@ std::string CsvField(std::string_view text) {
   return quoted;
 }
 
+std::string TableCsv(const std::vector<std::string>& header, const std::vector<std::vector<Cell>>& rows) {
+  std::string out(kByteOrderMark);
+  AppendCsvRow(out, header);
+  for (const std::vector<Cell>& row : rows) AppendCsvRow(out, row);
+  return out;
+}
+
 std::string CurvesCsv(const CurveTable& table, const TextOfWarning& text) {
   std::string out(kByteOrderMark);
   AppendCsvRow(out, CurveTableHeader());
@@ -56,16 +63,18 @@ std::string StationsCsv(const std::vector<StationRow>& rows, const CStationing& 
 }
 
 bool StreamStationsCsv(const CurveTable& table, double step, std::size_t chunk,
-                       const std::function<bool(std::string_view)>& write) {
+                       const std::function<bool(std::string_view)>& write, const CProfile* profile) {
   if (table.error) return false;
-  std::string buffer = StationsHead(table.numbering);
-  const bool complete = ForEachStation(table, step, [&](const StationRow& row) {
-    AppendCsvRow(buffer, StationTableCells(row, table.numbering));
+  const bool heights = profile != nullptr;
+  std::string buffer = StationsHead(table.numbering, heights);
+  const auto add = [&](const StationRow& row) {
+    AppendCsvRow(buffer, StationTableCells(row, table.numbering, heights));
     if (buffer.size() < chunk) return true;
     const bool written = write(buffer);
     buffer.clear();
     return written;
-  });
+  };
+  const bool complete = ForEachStation(table, step, add, profile);
   return complete && write(buffer);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tables/cells.h"
 #include "tables/curve_table.h"
 #include "tables/station_table.h"
 #include "tables/workbook.h"
@@ -22,15 +23,21 @@ std::string CsvField(std::string_view text);
 std::string CurvesCsv(const CurveTable& table, const TextOfWarning& text);
 std::string StationsCsv(const std::vector<StationRow>& rows, const CStationing& numbering);
 
+// The bytes of a table of a header row and rows of cells, as the other
+// files are made (the vertical curve table).
+std::string TableCsv(const std::vector<std::string>& header, const std::vector<std::vector<Cell>>& rows);
+
 // The most rows a station file is made with (about 6 GB).
 constexpr double kMostStationsCsvRows = 1e8;
 
-// The station file of a table as it is computed: its bytes handed to
+// The station file of a table as it is computed, with the heights of
+// the profile when there is one (ForEachStation): its bytes handed to
 // write in pieces of about chunk bytes, each of whole rows. False when the
 // table has an error or write returns false; what was written is then no
 // file to keep.
 bool StreamStationsCsv(const CurveTable& table, double step, std::size_t chunk,
-                       const std::function<bool(std::string_view)>& write);
+                       const std::function<bool(std::string_view)>& write,
+                       const CProfile* profile = nullptr);
 
 // The CSV file of a sheet, its header and its rows, handed to write as
 // StreamStationsCsv does; false when write returns false.

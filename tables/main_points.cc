@@ -63,6 +63,46 @@ std::vector<MainPoint> MainPointList(const CurveTable& table) {
   return points;
 }
 
+namespace {
+
+// Puts point among the merged points in order of station: named with the
+// point it stands within kCoincidence of, else a point of its own after
+// those of an equal station.
+void MergeIn(std::vector<MainPoint>& merged, MainPoint point) {
+  auto after = std::upper_bound(merged.begin(), merged.end(), point.station,
+                                [](double s, const MainPoint& p) { return s < p.station; });
+  for (auto near : {after == merged.begin() ? merged.end() : after - 1, after}) {
+    if (near != merged.end() && std::fabs(near->station - point.station) <= kCoincidence) {
+      near->name += "/" + point.name;
+      return;
+    }
+  }
+  merged.insert(after, std::move(point));
+}
+
+}  // namespace
+
+std::vector<MainPoint> MergedMainPoints(const CurveTable& table, const CProfile* profile) {
+  std::vector<MainPoint> merged = MergedMainPoints(table);
+  if (!profile || merged.empty()) return merged;
+  const CWalk& walk = table.chain.walk;
+  const auto add = [&](const char* name, double s) {
+    const LinePoint at = walk.Evaluate(s);
+    MainPoint point;
+    point.name = name;
+    point.station = s;
+    point.point = at.point;
+    point.azimuth = at.azimuth;
+    MergeIn(merged, std::move(point));
+  };
+  for (const GradeChange& change : profile->Changes()) {
+    if (change.HasCurve()) add("SQ", change.begin);
+    add("BPD", change.point.distance);
+    if (change.HasCurve()) add("SZ", change.end);
+  }
+  return merged;
+}
+
 std::vector<MainPoint> MergedMainPoints(const CurveTable& table) {
   std::vector<MainPoint> merged;
   for (MainPoint& point : MainPointList(table)) {

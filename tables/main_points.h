@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/profile.h"
 #include "model/kernel.h"
 #include "tables/chain.h"
 #include "tables/curve_table.h"
@@ -41,5 +42,11 @@ std::vector<MainPoint> MainPointList(const CurveTable& table);
 // kCoincidence of each other one point at the first of them, named by all
 // of them joined by "/".
 std::vector<MainPoint> MergedMainPoints(const CurveTable& table);
+
+// The same with the points of a profile among them, when there is one:
+// SQ at the start of every vertical curve (BVC), BPD at every grade change
+// point (PVI) and SZ at the end of every curve (EVC), merged with the
+// plan's points by the same rule, after those at an equal station.
+std::vector<MainPoint> MergedMainPoints(const CurveTable& table, const CProfile* profile);
 
 #endif

@@ -74,9 +74,9 @@ std::pair<double, double> StoodFor(double t, const Stretch& stretch, double step
 // The rows that stand at a place of their own: the main points and the
 // equations, in order of station (at an equal station the main points
 // first).
-std::vector<StationRow> FixedRows(const CurveTable& table) {
+std::vector<StationRow> FixedRows(const CurveTable& table, const CProfile* profile) {
   std::vector<StationRow> rows;
-  for (const MainPoint& point : MergedMainPoints(table))
+  for (const MainPoint& point : MergedMainPoints(table, profile))
     rows.push_back({point.station, point.point, point.azimuth, point.name, nullptr});
   for (const CStationing::Equation& equation : table.numbering.Equations()) {
     const LinePoint at = table.chain.walk.Evaluate(equation.distance);
@@ -89,11 +89,18 @@ std::vector<StationRow> FixedRows(const CurveTable& table) {
 
 bool Regular(double step) { return step > 0 && std::isfinite(step); }
 
+// The heights at s, none beyond the profile's ends.
+std::optional<ProfileHeight> HeightAt(const CProfile& profile, double s) {
+  const std::vector<GradeChange>& changes = profile.Changes();
+  if (s < changes.front().point.distance || s > changes.back().point.distance) return std::nullopt;
+  return profile.At(s);
+}
+
 }  // namespace
 
-double StationRowCount(const CurveTable& table, double step) {
+double StationRowCount(const CurveTable& table, double step, const CProfile* profile) {
   if (!RowsFitChain(table)) return 0;
-  const std::vector<StationRow> fixed = FixedRows(table);
+  const std::vector<StationRow> fixed = FixedRows(table, profile);
   double rows = static_cast<double>(fixed.size());
   if (!Regular(step)) return rows;
   for (const Stretch& stretch : StretchesOf(table)) {
@@ -121,13 +128,18 @@ double StationRowCount(const CurveTable& table, double step) {
   return rows;
 }
 
-bool ForEachStation(const CurveTable& table, double step, const StationSink& sink) {
+bool ForEachStation(const CurveTable& table, double step, const StationSink& sink, const CProfile* profile) {
   if (!RowsFitChain(table)) return false;
-  const std::vector<StationRow> fixed = FixedRows(table);
+  std::vector<StationRow> fixed = FixedRows(table, profile);
+  // Each row with its heights when there is a profile.
+  const auto emit = [&](StationRow& row) {
+    if (profile) row.height = HeightAt(*profile, row.station);
+    return sink(row);
+  };
   size_t next = 0;
   const auto emitFixedUpTo = [&](double s) {
     for (; next < fixed.size() && !(s < fixed[next].station); ++next)
-      if (!sink(fixed[next])) return false;
+      if (!emit(fixed[next])) return false;
     return true;
   };
 
@@ -147,7 +159,7 @@ bool ForEachStation(const CurveTable& table, double step, const StationSink& sin
         row.station = s;
         row.point = at.point;
         row.azimuth = at.azimuth;
-        if (!sink(row)) return false;
+        if (!emit(row)) return false;
       }
     }
   }

@@ -8,9 +8,11 @@
 #define VELMARO_TABLES_STATION_TABLE_H
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "geometry/profile.h"
 #include "model/kernel.h"
 #include "tables/curve_table.h"
 
@@ -25,6 +27,9 @@ struct StationRow {
   // The equation of a 断链 row, which lies at its station (pointing into
   // the table's numbering); nothing for the other rows.
   const CStationing::Equation* equation = nullptr;
+  // With a profile, the heights at the station, none beyond the profile's
+  // ends.
+  std::optional<ProfileHeight> height = std::nullopt;
 };
 
 // Receives the rows in order; returns false to stop the table there.
@@ -43,7 +48,11 @@ using StationSink = std::function<bool(const StationRow&)>;
 // is off the arc by up to the spiral's closure gap. A step that is not a
 // positive number gives the main points alone; a table with an error gives
 // no rows. False when the table has an error or the sink stopped it.
-bool ForEachStation(const CurveTable& table, double step, const StationSink& sink);
+//
+// With a profile, every row carries its heights and the profile's points
+// (SQ, BPD, SZ) are main points too (MergedMainPoints).
+bool ForEachStation(const CurveTable& table, double step, const StationSink& sink,
+                    const CProfile* profile = nullptr);
 
 // The number of rows ForEachStation gives for the same table and step,
 // worked out from the line's length, its numbering, the step and the main
@@ -54,7 +63,7 @@ bool ForEachStation(const CurveTable& table, double step, const StationSink& sin
 // could never be made, it is the division's count of multiples plus the
 // main points, an upper bound. A caller that makes the rows checks this
 // first, as ForEachStation itself does not end on such a line.
-double StationRowCount(const CurveTable& table, double step);
+double StationRowCount(const CurveTable& table, double step, const CProfile* profile = nullptr);
 
 // The same rows gathered in a list, for the main points of the plan and
 // the tests.

@@ -190,14 +190,16 @@ WorkbookSheet CurveTableSheet(const CurveTable& table, const TextOfWarning& warn
   return sheet;
 }
 
-WorkbookSheet StationTableSheet(const CurveTable& table, double step) {
-  WorkbookSheet sheet{"逐桩坐标表", StationTableHeader(table.numbering), {}, {}, 0, TableError(table)};
+WorkbookSheet StationTableSheet(const CurveTable& table, double step, const CProfile* profile) {
+  const bool heights = profile != nullptr;
+  WorkbookSheet sheet{"逐桩坐标表", StationTableHeader(table.numbering, heights), {}, {}, 0, TableError(table)};
   if (sheet.error) return sheet;
   // Counted before any row is made, so that a table too long for a sheet
   // is refused at once however small the step or long the line.
-  sheet.rowCount = StationRowCount(table, step);
-  sheet.stream = [&table, step](const SheetRowSink& sink) {
-    ForEachStation(table, step, [&](const StationRow& row) { return sink(StationTableCells(row, table.numbering)); });
+  sheet.rowCount = StationRowCount(table, step, profile);
+  sheet.stream = [&table, step, profile, heights](const SheetRowSink& sink) {
+    const auto add = [&](const StationRow& row) { return sink(StationTableCells(row, table.numbering, heights)); };
+    ForEachStation(table, step, add, profile);
   };
   return sheet;
 }

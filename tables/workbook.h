@@ -67,7 +67,8 @@ std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& by
 // table without elements or of elements that do not belong to the
 // records. warningText gives the curve table's warnings their texts.
 WorkbookSheet CurveTableSheet(const CurveTable& table, const TextOfWarning& warningText);
-WorkbookSheet StationTableSheet(const CurveTable& table, double step);
+// The station table carries the heights of the profile when there is one.
+WorkbookSheet StationTableSheet(const CurveTable& table, double step, const CProfile* profile = nullptr);
 // The sheet of the station equations (断链表), one row for each.
 WorkbookSheet EquationTableSheet(const CurveTable& table);
 

@@ -7,7 +7,8 @@
 #   console_test.sh VELMARO EXAMPLES WORK GROUP
 #
 # VELMARO is the program, EXAMPLES the folder of example inputs, WORK a
-# scratch folder (emptied first), GROUP one of: usage, setting_out, input_errors, outputs,
+# scratch folder (emptied first), GROUP one of: usage, setting_out, profile,
+# input_errors, outputs,
 # write_failures, read_only, handover, output_errors, long_line,
 # drawing_memory. Exits 0 when every check of the group passed,
 # 1 otherwise, 77 when the group cannot run on this machine (with the reason).
@@ -228,6 +229,79 @@ group_input_errors() {
   expect_status "a good and a faulty file" 1
   expect_stream "a good and a faulty file" out "$(summary 2 "good.txt.axes good.txt.geo" 0 "")"$'\n'
   expect_stream "a good and a faulty file" err "Velmaro: 只有一个起点 数据，程序不能正确生成！"$'\n'
+}
+
+# The profile file: its options, its input errors, the outputs that need it
+# and its warnings on standard error.
+group_profile() {
+  case_dir profile
+  local try=$'\n'"Try 'velmaro --help'."$'\n' row args text
+  local scale="the profile scale must be 1:N with N a positive whole number"
+  for row in "--vcurves a.txt|--vcurves needs a profile (--profile or --profile=PFILE)" \
+             "--profile-plan a.txt|--profile-plan needs a profile (--profile or --profile=PFILE)" \
+             "--profile --profile-scale=1:1000 a.txt|--profile-scale needs --profile-plan" \
+             "--profile --profile-plan --profile-scale=1:x a.txt|$scale: --profile-scale=1:x" \
+             "--profile= a.txt|unknown option --profile="; do
+    args=${row%%|*}
+    text=${row#*|}
+    # shellcheck disable=SC2086
+    run $args
+    expect_status "usage error '$args'" 2
+    expect_stream "usage error '$args'" err "velmaro: $text$try"
+  done
+  run --help
+  for word in --profile=PFILE --vcurves --profile-plan --profile-scale FILE.profile; do
+    grep -q -- "$word" "$work/.out" || fail "--help does not explain $word"
+  done
+
+  # --profile alone takes FILE.profile beside each input; its absence is
+  # an input error of that file, which writes nothing.
+  cp "$examples/alignment.txt" a.txt
+  cp "$examples/alignment.txt" b.txt
+  cp "$examples/alignment.txt.profile" a.txt.profile
+  run --profile --vcurves --stations a.txt b.txt
+  expect_status "--profile without b.txt.profile" 1
+  expect_stream "--profile without b.txt.profile" err "Velmaro: 打开文件失败：b.txt.profile"$'\n'
+  expect_absent "--profile without b.txt.profile" b.txt.axes
+  [ -f a.txt.vcurves.csv ] || fail "--profile: a.txt.vcurves.csv is not written"
+  # --profile=PFILE serves every input alike.
+  run --overwrite --profile=a.txt.profile --vcurves b.txt
+  expect_status "--profile=PFILE" 0
+  cmp -s a.txt.vcurves.csv b.txt.vcurves.csv || fail "--profile=PFILE: another vertical curve table"
+  # A faulty line names the profile file and the line; nothing is written.
+  printf 'BPD 0 100\r\nBPD 500 101 -10\r\nBPD 1000 100\r\n' >bad.profile
+  cp "$examples/alignment.txt" c.txt
+  run --profile=bad.profile --vcurves c.txt
+  expect_status "faulty profile" 1
+  expect_stream "faulty profile" err "Velmaro: 纵断面文件bad.profile：竖曲线半径不能为负，错误行号：2，程序不能正确生成！"$'\n'
+  expect_absent "faulty profile" c.txt.axes
+  # The profile's warnings go to standard error as the plan's do.
+  printf 'BPD 0 100\nBPD 1000 105\nBPD 2500 102\n' >warned.profile
+  run --overwrite --profile=warned.profile --no-axes --no-geo --vcurves c.txt
+  expect_status "warned profile" 0
+  expect_stream "warned profile" err "velmaro: c.txt: BPD2: 坡度差7.000‰大于1‰，未设竖曲线"$'\n'
+  # The worked crest in the station table: PVI K5+030 at 427.680, +50 ‰
+  # and −40 ‰, R = 2000; rows at SQ, BPD and SZ, heights at every row.
+  printf 'QD 0 0\nZD 0 6000\n' >w.txt
+  printf 'BPD K4+900 421.180\nBPD K5+030 427.680 2000\nBPD K5+200 420.880\n' >w.txt.profile
+  run --profile --stations=10 w.txt
+  expect_status "worked crest" 0
+  grep -E '^K(4\+940|5\+000|5\+010|5\+030|5\+080|5\+100|5\+120)\.' w.txt.stations.csv | cut -d, -f1,5-7,9 \
+    >worked.csv
+  printf '%s\r\n' K4+940.000,423.180,0.000,423.180,SQ K5+000.000,426.180,-0.900,425.280, \
+    K5+010.000,426.680,-1.225,425.455, K5+030.000,427.680,-2.025,425.655,BPD K5+080.000,425.680,-0.400,425.280, \
+    K5+100.000,424.880,-0.100,424.780, K5+120.000,424.080,0.000,424.080,SZ >expected.csv
+  cmp -s worked.csv expected.csv || fail "worked crest: $(diff expected.csv worked.csv)"
+  # Beyond the profile's ends the heights are empty.
+  grep -q '^K4+890.000,4890.000,4890.000,0.000,,,,0°00′00″,'$'\r''$' w.txt.stations.csv ||
+    fail "worked crest: a row before the profile has heights"
+
+  # The profile sheet at a scale asked for, and one at which it cannot fit.
+  run --overwrite --profile=a.txt.profile --no-axes --no-geo --profile-plan --profile-scale=1:200000 c.txt
+  expect_status "--profile-scale=1:200000" 0
+  run --overwrite --profile=a.txt.profile --no-axes --no-geo --profile-plan --profile-scale=1:1000 c.txt
+  expect_status "--profile-scale=1:1000" 3
+  grep -q "能绘入的最大比例为1:100000" "$work/.err" || fail "--profile-scale=1:1000: $(cat "$work/.err")"
 }
 
 group_outputs() {
@@ -557,6 +631,7 @@ a.txt.sides.csv a.txt.located.csv a.txt.xlsx a.txt.xml a.txt.dxf a.txt.svg" 0 ""
 case "$group" in
   usage) group_usage ;;
   setting_out) group_setting_out ;;
+  profile) group_profile ;;
   drawing_memory) group_drawing_memory ;;
   long_line) group_long_line ;;
   output_errors) group_output_errors ;;

@@ -5,7 +5,7 @@
 # with the golden files checked by hand, all under SOURCE_DATE_EPOCH.
 #
 #   deliverables_test.sh VELMARO EXAMPLE WORK GROUP
-#   GROUP: dxf_readers | xlsx_readers | golden | names | numbering | epochs
+#   GROUP: dxf_readers | xlsx_readers | profile_readers | golden | names | numbering | epochs
 set -u
 velmaro=$(realpath "$1")
 example=$(realpath "$2")
@@ -33,6 +33,20 @@ case $group in
     run --no-axes --no-geo --xlsx --curves --stations=50
     "$python" "$golden/read_xlsx.py" alignment.txt.xlsx alignment.txt.curves.csv alignment.txt.stations.csv \
       alignment.txt "$SOURCE_DATE_EPOCH" || fail "the workbook as openpyxl reads it"
+    ;;
+  profile_readers)
+    # With the example's profile: LandXML validated by the schema, every
+    # output with heights read back by its own reader, the profile sheet
+    # rendered.
+    cp "$(dirname "$example")/alignment.txt.profile" .
+    run --no-axes --no-geo --profile --vcurves --stations=5 --xlsx --landxml --dxf --profile-plan
+    schema=$(dirname "$(realpath "$here/..")")/shared/landxml/LandXML-1.2.xsd
+    if [ -f "$schema" ]; then
+      xmllint --noout --nonet --schema "$schema" alignment.txt.xml 2>xmllint.err || fail "LandXML: $(cat xmllint.err)"
+    fi
+    "$python" "$golden/read_profile.py" alignment.txt || fail "the outputs with the profile as their readers read them"
+    rsvg-convert --format=png --output=profile.png alignment.txt.profile.svg 2>render.err && [ ! -s render.err ] ||
+      fail "the profile sheet as rsvg-convert reads it: $(cat render.err)"
     ;;
   golden)
     run --no-axes --no-geo --xlsx --dxf

@@ -76,4 +76,12 @@ inline std::filesystem::path ExamplePath() {
   return std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / "alignment.txt";
 }
 
+// examples/alignment.txt.profile: the profile of that line, nine grade
+// change points with their vertical curves.
+inline std::filesystem::path ExampleProfilePath() {
+  std::filesystem::path path = ExamplePath();
+  path += ".profile";
+  return path;
+}
+
 #endif

@@ -47,6 +47,7 @@ case "$1" in
       set -e
     done
     cp "$examples/alignment.txt" "$work/线路/方案一.txt"
+    cp "$examples/alignment.txt.profile" "$work/examples/windows/"
 
     cp "$examples/alignment.txt" "$work/readonly/plan.txt"
     printf 'earlier axes\r\n' >"$work/readonly/plan.txt.axes"

@@ -407,3 +407,58 @@ TEST(FurtherOutputs, BadSettingOutShowsItsBoxAndWritesNothing) {
 }
 
 }  // namespace
+// The profile's boxes wait for a profile file; with one, every output that
+// makes use of it is the bytes velmaro-cli.exe writes with --profile=PFILE,
+// its warnings the same, and a faulty profile shows the console's text.
+TEST(FurtherOutputs, ProfileOutputsMatchTheCli) {
+  const ScopedEnvironment epoch(L"SOURCE_DATE_EPOCH", L"1766275200");
+  const fs::path dialog = CaseFolder(L"profile\\dialog"), cli = CaseFolder(L"profile\\cli");
+  for (const fs::path& folder : {dialog, cli}) {
+    fs::copy_file(Work(L"examples\\windows\\alignment.txt"), folder / L"a.txt");
+    fs::copy_file(Work(L"examples\\windows\\alignment.txt.profile"), folder / L"a.profile");
+  }
+  const CliRun reference =
+      RunCli(cli, L"--profile=a.profile --vcurves --stations --xlsx --landxml --dxf --profile-plan a.txt");
+  EXPECT_EQ(reference.status, 0) << reference.errors;
+
+  START_PROGRAM(program);
+  HWND vcurves = program.Item(kIdVerticalCurves), sheet = program.Item(kIdProfileSheet);
+  EXPECT_EQ(U8(Text(vcurves)), "竖曲线要素表 (.vcurves.csv)");
+  EXPECT_EQ(U8(Text(sheet)), "纵断面图 (.profile.svg)");
+  const std::wstring input = (dialog / L"a.txt").wstring(), profile = (dialog / L"a.profile").wstring();
+  ASSERT_TRUE(program.BrowseTo(input));
+  EXPECT_FALSE(IsWindowEnabled(vcurves));
+  EXPECT_FALSE(IsWindowEnabled(sheet));
+  ASSERT_TRUE(program.Browse(profile, false, kIdProfileBrowse));
+  EXPECT_TRUE(WaitUntil([&] { return Text(program.Item(kIdProfilePath)) == profile; }));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(vcurves) && IsWindowEnabled(sheet); }));
+  TickOnly(program, true, true, {kStations, kWorkbook, kLandXml, kDrawing});
+  EXPECT_EQ(Toggle(program, vcurves), "");
+  EXPECT_EQ(Toggle(program, sheet), "");
+  Screenshot(program.main, L"main-dialog-profile.png");
+  const Generated run = Generate(program);
+  ASSERT_TRUE(run.hasSummary);
+  EXPECT_EQ(run.before.size(), 0u);
+  EXPECT_EQ(run.after.size(), 0u) << "the example's profile has no design warnings";
+  for (const wchar_t* suffix : {L".axes", L".geo", L".stations.csv", L".vcurves.csv", L".xlsx", L".xml", L".dxf",
+                                L".profile.svg"}) {
+    SCOPED_TRACE(U8(suffix));
+    const std::string mine = ReadFile(input + suffix);
+    EXPECT_FALSE(mine.empty());
+    EXPECT_TRUE(mine == ReadFile(cli / (std::wstring(L"a.txt") + suffix))) << "differs from velmaro-cli.exe's";
+  }
+
+  // A faulty profile: the console's text in one box, nothing written.
+  WriteFile(profile, "BPD 0 100\r\nBPD 500 101 -10\r\nBPD 1000 100\r\n");
+  WriteFile(cli / L"a.profile", "BPD 0 100\r\nBPD 500 101 -10\r\nBPD 1000 100\r\n");
+  const CliRun faulty = RunCli(cli, L"--overwrite --profile=a.profile --vcurves a.txt");
+  EXPECT_EQ(faulty.status, 1);
+  for (const wchar_t* suffix : {L".axes", L".vcurves.csv"}) fs::remove(input + suffix);
+  const Generated failed = Generate(program);
+  EXPECT_FALSE(failed.hasSummary);
+  ASSERT_EQ(failed.before.size(), 1u);
+  const std::string fault = "：竖曲线半径不能为负，错误行号：2，程序不能正确生成！";
+  EXPECT_EQ(faulty.errors, "Velmaro: 纵断面文件a.profile" + fault + "\n");
+  EXPECT_EQ(failed.before[0].text, "纵断面文件" + U8(profile) + fault);
+  EXPECT_FALSE(fs::exists(input + L".axes"));
+}
