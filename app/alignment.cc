@@ -59,8 +59,17 @@ StationValue NumberedValue(const CurveTable& table) {
   return [&table](double distance) { return table.numbering.At(distance).value; };
 }
 
-// The design elevation along the line: none until the run reads a profile.
-DesignElevation NoProfile() { return {}; }
+// The design elevation along the line, none beyond the profile's ends; no
+// function at all without a profile, so that the tables leave out their
+// height columns.
+DesignElevation ElevationOf(const CProfile* profile) {
+  if (!profile) return {};
+  return [profile](double s) -> std::optional<double> {
+    const std::vector<GradeChange>& changes = profile->Changes();
+    if (s < changes.front().point.distance || s > changes.back().point.distance) return std::nullopt;
+    return profile->At(s).design;
+  };
+}
 
 // The bytes a table's CSV file streams, written to path whole or not at
 // all: 64 KiB at a time, so that memory does not grow with the rows.
@@ -82,8 +91,8 @@ std::optional<Error> StreamFile(const std::filesystem::path& path,
 constexpr std::size_t kChunk = std::size_t(1) << 16;
 
 // The columns of the located table that come from the line.
-LocatedColumns LocatedColumnsOf(const CurveTable& table) {
-  return {PieceNames(table.chain), NumberedText(table), NumberedValue(table), NoProfile()};
+LocatedColumns LocatedColumnsOf(const CurveTable& table, const CProfile* profile) {
+  return {PieceNames(table.chain), NumberedText(table), NumberedValue(table), ElevationOf(profile)};
 }
 
 // A station step as short as it reads: 20, 0.5, 0.0015.
@@ -291,7 +300,7 @@ std::optional<Error> CAlignment::WriteStations(const std::filesystem::path& path
 std::optional<Error> CAlignment::WriteSides(const std::filesystem::path& path, double step) {
   const CurveTable& rows = Table();
   if (rows.error) return rows.error;
-  const WorkbookSheet sheet = SideStakeSheet(rows, {sideOffsets, step, NumberedText(rows), NumberedValue(rows), NoProfile()});
+  const WorkbookSheet sheet = SideStakeSheet(rows, {sideOffsets, step, NumberedText(rows), NumberedValue(rows), ElevationOf(Profile()), Profile()});
   if (sheet.error) return sheet.error;
   if (sheet.rowCount > kMostStationsCsvRows)
     return Error{Message::SideStakeTableTooLong, 0, 0, {},
@@ -306,7 +315,7 @@ std::optional<Error> CAlignment::WriteLocated(const std::filesystem::path& path)
   if (rows.error) return rows.error;
   const Survey& points = Surveyed();
   if (points.error) return points.error;
-  const WorkbookSheet sheet = LocatedSheet(points.points, *points.locator, LocatedColumnsOf(rows));
+  const WorkbookSheet sheet = LocatedSheet(points.points, *points.locator, LocatedColumnsOf(rows, Profile()));
   return StreamFile(path, [&](const std::function<bool(std::string_view)>& write) {
     return StreamSheetCsv(sheet, kChunk, write);
   });
@@ -327,11 +336,11 @@ std::optional<Error> CAlignment::WriteWorkbook(const std::filesystem::path& path
   inputs.sheets.push_back(StationTableSheet(curves, step, profile.get()));
   if (profile) inputs.sheets.push_back({"竖曲线要素表", VerticalCurveHeader(), VerticalCurveRows(), {}, 0, {}});
   if (!sideOffsets.empty())
-    inputs.sheets.push_back(SideStakeSheet(curves, {sideOffsets, step, NumberedText(curves), NumberedValue(curves), NoProfile()}));
+    inputs.sheets.push_back(SideStakeSheet(curves, {sideOffsets, step, NumberedText(curves), NumberedValue(curves), ElevationOf(Profile()), Profile()}));
   // A file of surveyed points that cannot be read fails the located table,
   // which tells why; the workbook goes without its sheet.
   if (!surveyFrom.empty() && !curves.error && !Surveyed().error)
-    inputs.sheets.push_back(LocatedSheet(survey->points, *survey->locator, LocatedColumnsOf(curves)));
+    inputs.sheets.push_back(LocatedSheet(survey->points, *survey->locator, LocatedColumnsOf(curves, Profile())));
   std::string bytes;
   if (std::optional<Error> error = WorkbookBytes(inputs, bytes)) return error;
   return WriteBytes(path, bytes);

@@ -26,12 +26,12 @@ constexpr OutputKind kOutputs[kOutputCount] = {
        return document.WriteStations(path, inputs.stationStep);
      }},
     {OutputId::Sides, ".sides.csv", "--sides", false, Message::UsageSides, "中边桩坐标表 (.sides.csv)", true, true,
-     false, ProfileUse::Ignores,
+     false, ProfileUse::Uses,
      [](CAlignment& document, const Path& path, const GenerationInputs& inputs) {
        return document.WriteSides(path, inputs.stationStep);
      }},
     {OutputId::Located, ".located.csv", "--locate", false, Message::UsageLocated, "坐标反算表 (.located.csv)", true,
-     false, false, ProfileUse::Ignores,
+     false, false, ProfileUse::Uses,
      [](CAlignment& document, const Path& path, const GenerationInputs&) { return document.WriteLocated(path); }},
     {OutputId::VerticalCurves, ".vcurves.csv", "--vcurves", false, Message::UsageVerticalCurves,
      "竖曲线要素表 (.vcurves.csv)", true, true, false, ProfileUse::Needs,

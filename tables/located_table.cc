@@ -55,9 +55,10 @@ std::vector<Cell> LocatedCells(const SurveyedPoint& point, const Located& locate
   cells.push_back(Cell::Of(AzimuthText(foot.azimuth)));
   cells.push_back(foot.piece < columns.pieces.size() ? Cell::Of(columns.pieces[foot.piece]) : Cell::Blank());
   if (elevations) {
-    const double design = columns.design(located.station);
-    cells.push_back(Cell::Of(design));
-    cells.push_back(point.h ? Cell::Of(*point.h - design) : Cell::Blank());
+    // None where the foot lies beyond the profile's ends.
+    const std::optional<double> design = columns.design(located.station);
+    cells.push_back(design ? Cell::Of(*design) : Cell::Blank());
+    cells.push_back(point.h && design ? Cell::Of(*point.h - *design) : Cell::Blank());
   }
   cells.push_back(located.several ? Cell::Of("多解") : Cell::Blank());
   return cells;

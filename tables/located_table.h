@@ -7,6 +7,7 @@
 #define VELMARO_TABLES_LOCATED_TABLE_H
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@
 std::vector<std::string> PieceNames(const AlignmentChain& chain);
 
 // The design elevation at a distance from the line's start.
-using DesignElevation = std::function<double(double distance)>;
+using DesignElevation = std::function<std::optional<double>(double distance)>;
 
 // What the cells take from the line: the names of its pieces (PieceNames),
 // the station text and value of a distance in the line's numbering, and

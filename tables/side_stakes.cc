@@ -126,14 +126,14 @@ bool ForEachSideStakeRow(const CurveTable& table, double step, const SideStakeIn
     row.azimuth = station.azimuth;
     row.name += '\'';
     return sink(row);
-  });
+  }, inputs.profile);
 }
 
 WorkbookSheet SideStakeSheet(const CurveTable& table, SideStakeInputs inputs) {
   const bool elevations = static_cast<bool>(inputs.design);
   WorkbookSheet sheet{"中边桩坐标表", SideStakeHeader(inputs.offsets, elevations), {}, {}, 0, table.error};
   if (sheet.error) return sheet;
-  sheet.rowCount = StationRowCount(table, inputs.step) + static_cast<double>(CornerCount(table));
+  sheet.rowCount = StationRowCount(table, inputs.step, inputs.profile) + static_cast<double>(CornerCount(table));
   sheet.stream = [&table, inputs = std::move(inputs), elevations](const SheetRowSink& sink) {
     ForEachSideStakeRow(table, inputs.step, inputs, [&](const SideStakeRow& row) {
       return sink(SideStakeCells(row, inputs.offsets, elevations));

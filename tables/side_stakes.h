@@ -51,13 +51,16 @@ std::vector<Cell> SideStakeCells(const SideStakeRow& row, const std::vector<doub
 
 // What the sheet takes besides the table: the offsets, the step of the
 // station table, the station text and value of a distance in the line's
-// numbering, and the design elevation (empty without a profile).
+// numbering, and the design elevation and the profile whose grade change
+// points and curve ends are rows of the station table (both empty without
+// a profile).
 struct SideStakeInputs {
   std::vector<double> offsets;
   double step = 0;
   StationNamer name;
   StationValue value;
   DesignElevation design;
+  const CProfile* profile = nullptr;
 };
 
 // The rows of the table, one for every row of the station table at the

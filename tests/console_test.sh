@@ -296,6 +296,18 @@ group_profile() {
   grep -q '^K4+890.000,4890.000,4890.000,0.000,,,,0°00′00″,'$'\r''$' w.txt.stations.csv ||
     fail "worked crest: a row before the profile has heights"
 
+  # The side stakes and the located points carry the design elevation of
+  # the centre: the station table's at the same station, none beyond the
+  # profile's ends; a located point with a height its difference from it.
+  printf 'P1 5 5030 430.000\nP2 -3 4000 1.5\n' >w.points
+  run --overwrite --profile --stations=10 --sides=-5,5 --locate=w.points w.txt
+  expect_status "heights of the stakes" 0
+  head -1 w.txt.sides.csv | grep -q ',设计高程,点名' || fail "side stakes: no 设计高程 column"
+  grep '^K5+030.000,' w.txt.sides.csv | grep -q ',425.655,BPD' || fail "side stakes: K5+030 is not at 425.655"
+  grep '^K4+890.000,' w.txt.sides.csv | grep -q ',,' || fail "side stakes: K4+890 has a height"
+  grep -q '^P1,.*,K5+030.000,.*,425.655,4.345,' w.txt.located.csv || fail "located: P1 $(cat w.txt.located.csv)"
+  grep -q '^P2,.*,K4+000.000,.*,,,' w.txt.located.csv || fail "located: P2 beyond the profile has a height"
+
   # The profile sheet at a scale asked for, and one at which it cannot fit.
   run --overwrite --profile=a.txt.profile --no-axes --no-geo --profile-plan --profile-scale=1:200000 c.txt
   expect_status "--profile-scale=1:200000" 0
