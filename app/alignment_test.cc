@@ -20,8 +20,8 @@ const char kInput[] = "QD 0 0\r\nJD 1000 0 -500 100\r\nZD 1000 1000\r\n";
 }  // namespace
 
 TEST(CAlignmentDeliverables, DrawingAndWorkbookAreWrittenWithoutABox) {
-  ScratchDir dir;
-  RecordingWindow window;
+  CScratchDir dir;
+  CRecordingWindow window;
   CAlignment document(window);
   ASSERT_TRUE(document.Load(dir.Write("a.txt", kInput)) && document.FitCurves() && document.BuildElements());
   EXPECT_TRUE(NoError(document.WriteDrawing(dir.path() / "a.txt.dxf")));
@@ -35,8 +35,8 @@ TEST(CAlignmentDeliverables, DrawingAndWorkbookAreWrittenWithoutABox) {
 // Without elements neither is made: one error box says why, and nothing is
 // written.
 TEST(CAlignmentDeliverables, WithoutElementsOneBoxAndNoFile) {
-  ScratchDir dir;
-  RecordingWindow window;
+  CScratchDir dir;
+  CRecordingWindow window;
   CAlignment document(window);
   EXPECT_FALSE(document.Output(dir.path() / "a.dxf", [&] { return document.WriteDrawing(dir.path() / "a.dxf"); }));
   EXPECT_FALSE(
@@ -52,12 +52,12 @@ TEST(CAlignmentDeliverables, WithoutElementsOneBoxAndNoFile) {
 
 #ifndef _WIN32
 TEST(CAlignmentDeliverables, WorkbookErrorShowsTheLibrarysReason) {
-  ScratchDir dir;
-  RecordingWindow window;
+  CScratchDir dir;
+  CRecordingWindow window;
   CAlignment document(window);
   ASSERT_TRUE(document.Load(dir.Write("a.txt", kInput)) && document.FitCurves() && document.BuildElements());
   const bool written = [&] {
-    const EnvironmentOverride temp("TMPDIR", "/nonexistent/velmaro");
+    const CEnvironmentOverride temp("TMPDIR", "/nonexistent/velmaro");
     const std::filesystem::path path = dir.path() / "a.txt.xlsx";
     return document.Output(path, [&] { return document.WriteWorkbook(path, 20); });
   }();
@@ -71,8 +71,8 @@ TEST(CAlignmentDeliverables, WorkbookErrorShowsTheLibrarysReason) {
 // someone left there under a name the program might pick is not written
 // through, and nothing of the run stays behind.
 TEST(CAlignmentDeliverables, WorkbookScratchFileIsNotWrittenThroughALink) {
-  ScratchDir dir, temp;
-  RecordingWindow window;
+  CScratchDir dir, temp;
+  CRecordingWindow window;
   CAlignment document(window);
   ASSERT_TRUE(document.Load(dir.Write("a.txt", kInput)) && document.FitCurves() && document.BuildElements());
   const std::filesystem::path victim = dir.Write("victim.txt", "keep me");
@@ -81,7 +81,7 @@ TEST(CAlignmentDeliverables, WorkbookScratchFileIsNotWrittenThroughALink) {
     std::filesystem::create_symlink(victim, temp.path() / name);
   }
   const std::optional<Error> error = [&] {
-    const EnvironmentOverride folder("TMPDIR", temp.path().c_str());
+    const CEnvironmentOverride folder("TMPDIR", temp.path().c_str());
     return document.WriteWorkbook(dir.path() / "a.txt.xlsx", 20);
   }();
   EXPECT_TRUE(NoError(error));

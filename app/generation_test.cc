@@ -38,7 +38,7 @@ TEST(Catalogue, NumberedTextsInRisingOrder) {
 }
 
 TEST(MessageTexts, ArgumentsOfTheFurtherOutputs) {
-  RecordingWindow window;
+  CRecordingWindow window;
   Error error{Message::PlanScaleTooLarge, 0, 0, {}, {"1:5000", "900", "600", "A3", "400", "277", "1:10000"}};
   EXPECT_EQ(ErrorText(window, error),
             "按1:5000的比例，线路平面图（900 mm × 600 mm）超出A3图幅的绘图区（400 mm × 277 mm）；"
@@ -55,7 +55,7 @@ TEST(MessageTexts, ArgumentsOfTheFurtherOutputs) {
 
 // A design warning's text is its catalogue text with its args.
 TEST(MessageTexts, DesignWarnings) {
-  RecordingWindow window;
+  CRecordingWindow window;
   EXPECT_EQ(WarningText(window, {Message::SpiralClosure, {"2", "1.441"}}), "缓和曲线2闭合差1.441mm，超过1mm");
   EXPECT_EQ(WarningText(window, {Message::CurveOffItsLegs, {"10°41′46″", "38°39′35″"}}),
             "曲线转角10°41′46″与交点转角38°39′35″不符，切点不在交点与前后交点的连线上");
@@ -74,7 +74,7 @@ TEST(MessageTexts, PlaceholdersInOrder) {
 }
 
 TEST(ErrorCaption, AtMostTwentyNineCharacters) {
-  RecordingWindow window("线路设计程序线路设计程序线路设计程序线路设计程序线路设计程序");
+  CRecordingWindow window("线路设计程序线路设计程序线路设计程序线路设计程序线路设计程序");
   EXPECT_EQ(ErrorCaption(window), "线路设计程序线路设计程序线路设计程序线路设计程序线路设计程");
   window.title = "Velmaro";
   EXPECT_EQ(ErrorCaption(window), "Velmaro");
@@ -85,7 +85,7 @@ namespace {
 const char kValidInput[] = "QD 0 0\r\nJD 1000 0 -500 100\r\nZD 1000 1000\r\n";
 
 struct RunFixture {
-  ScratchDir dir;
+  CScratchDir dir;
   GenerationInputs inputs;
   explicit RunFixture(const std::string& bytes) {
     inputs = GenerationInputs::Beside(dir.Write("a.txt", bytes));
@@ -114,7 +114,7 @@ TEST(RunGeneration, SummaryLists) {
     axes.wanted = c.axes;
     geo.wanted = c.geo;
     if (c.axesFails) axes.path = run.dir.path() / "missing" / "a.txt.axes";
-    RecordingWindow window(title);
+    CRecordingWindow window(title);
     GenerationResult result = RunGeneration(run.inputs, window);
     EXPECT_TRUE(result.inputOk);
     EXPECT_EQ(result.successCount, c.written);
@@ -145,7 +145,7 @@ TEST(RunGeneration, AReadOnlyOutputIsListedAsFailedAndKeepsItsContent) {
   RunFixture run(kValidInput);
   run.dir.Write("a.txt.axes", "old axes");
   ASSERT_TRUE(SetFileAttributesW(run.inputs.Output(OutputId::Axes).path.c_str(), FILE_ATTRIBUTE_READONLY));
-  RecordingWindow window;
+  CRecordingWindow window;
   const GenerationResult result = RunGeneration(run.inputs, window);
   SetFileAttributesW(run.inputs.Output(OutputId::Axes).path.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(result.successCount, 1);
@@ -163,7 +163,7 @@ TEST(RunGeneration, AnInputErrorShowsOneBoxAndTouchesNoOutput) {
     SCOPED_TRACE(bytes);
     RunFixture run(bytes);
     run.dir.Write("a.txt.axes", "old axes");
-    RecordingWindow window;
+    CRecordingWindow window;
     GenerationResult result = RunGeneration(run.inputs, window);
     EXPECT_FALSE(result.inputOk);
     ASSERT_EQ(window.boxes.size(), 1u);
@@ -176,7 +176,7 @@ TEST(RunGeneration, AnInputErrorShowsOneBoxAndTouchesNoOutput) {
 // Each document operation that fails shows one error box with the text of
 // its error and the caption cut from the window's title.
 TEST(CAlignment, EachFailingOperationShowsOneBoxWithItsText) {
-  ScratchDir dir;
+  CScratchDir dir;
   const std::filesystem::path missing = dir.path() / std::filesystem::u8path("线路/方案一.txt");
   struct Case {
     const char* bytes;  // nullptr: the missing file
@@ -199,7 +199,7 @@ TEST(CAlignment, EachFailingOperationShowsOneBoxWithItsText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    RecordingWindow window("A title that is longer than twenty-nine characters");
+    CRecordingWindow window("A title that is longer than twenty-nine characters");
     CAlignment document(window);
     const std::filesystem::path input = c.bytes ? dir.Write("a.txt", c.bytes) : missing;
     const bool ok = document.Load(input) && document.FitCurves() && document.BuildElements();
@@ -230,7 +230,7 @@ TEST(StationStepFromText, AtLeastOneMillimetre) {
     EXPECT_FALSE(StationStepFromText(text, step)) << text;
     EXPECT_EQ(step, expected) << text;
   }
-  RecordingWindow window;
+  CRecordingWindow window;
   for (const char* text : {"", "+", "0", "-0", "-5", "0.0009", "1e-20", "inf", "nan", "20m", "++20", "+-1", " 20"}) {
     double step = 7;
     const std::optional<Error> error = StationStepFromText(text, step);
@@ -243,7 +243,7 @@ TEST(StationStepFromText, AtLeastOneMillimetre) {
 // An output's error goes to the window for that output alone: the
 // summary lists it as failed, the other outputs are written.
 TEST(CAlignment, AnOutputsErrorFailsThatOutputAlone) {
-  ScratchDir dir;
+  CScratchDir dir;
   const std::filesystem::path xml = dir.path() / "a\nb.txt.xml", svg = dir.path() / "a.txt.svg";
   struct Case {
     std::function<std::optional<Error>(CAlignment&)> write;
@@ -256,7 +256,7 @@ TEST(CAlignment, AnOutputsErrorFailsThatOutputAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    RecordingWindow window("A title that is longer than twenty-nine characters");
+    CRecordingWindow window("A title that is longer than twenty-nine characters");
     CAlignment document(window);  // nothing loaded: no elements
     EXPECT_FALSE(document.Output(xml, [&] { return c.write(document); }));
     ASSERT_EQ(window.boxes.size(), 1u);
@@ -273,7 +273,7 @@ TEST(CAlignment, AnOutputsErrorFailsThatOutputAlone) {
 // The summary lists the outputs in one order, axes, Geopak, curves.csv,
 // stations.csv, xlsx, xml, dxf, svg, within its written and failed lists.
 TEST(RunGeneration, TheSummaryListsTheOutputsInTheirOrder) {
-  ScratchDir dir;
+  CScratchDir dir;
   GenerationInputs inputs = GenerationInputs::Beside(dir.Write("a.txt", ReadBytes(ExamplePath())));
   inputs.Input(InputId::Profile) = dir.Write("a.txt.profile", ReadBytes(ExampleProfilePath()));
   std::vector<std::filesystem::path> order;
@@ -286,7 +286,7 @@ TEST(RunGeneration, TheSummaryListsTheOutputsInTheirOrder) {
     order.push_back(path);
   }
   for (OutputRequest& output : inputs.outputs) output.wanted = true;
-  RecordingWindow window;
+  CRecordingWindow window;
   const GenerationResult result = RunGeneration(inputs, window);
   ASSERT_FALSE(window.boxes.empty());
   EXPECT_EQ(result.successCount + result.failureCount, 12);
@@ -314,7 +314,7 @@ TEST(RunGeneration, TheSummaryListsTheOutputsInTheirOrder) {
 namespace {
 
 // A window that records the design warnings and the failed outputs.
-class SetOutWindow : public RecordingWindow {
+class CSetOutWindow : public CRecordingWindow {
  public:
   void Warn(const std::string& text) override { warnings.push_back(text); }
   void OutputFailed(const std::string& file, const std::string& text) override { failed.push_back(file + ": " + text); }
@@ -322,7 +322,7 @@ class SetOutWindow : public RecordingWindow {
 };
 
 // A window that also records the design warnings it is told.
-class WarnedWindow : public RecordingWindow {
+class WarnedWindow : public CRecordingWindow {
  public:
   void Warn(const std::string& text) override { warnings.push_back(text); }
   std::vector<std::string> warnings;
@@ -331,7 +331,7 @@ class WarnedWindow : public RecordingWindow {
 // A run of the example line with the profile of text, asking for the
 // station and vertical curve tables.
 struct ProfiledRun {
-  ScratchDir dir;
+  CScratchDir dir;
   GenerationInputs inputs;
   WarnedWindow window;
   GenerationResult result;
@@ -371,7 +371,7 @@ TEST(RunGeneration, SettingOutFaultsFailTheirTableAlone) {
        {"a.txt.located.csv: 测量点文件@：测量点坐标数据格式错误，错误行号：2，不能生成坐标反算表"}},
   };
   for (const auto& k : cases) {
-    ScratchDir dir;
+    CScratchDir dir;
     GenerationInputs inputs =
         GenerationInputs::Beside(dir.Write("a.txt", "QD 0 0\r\nJD 1000 0 500 60\r\nJD 1500 -800\r\nZD 1500 -2000\r\n"));
     const std::filesystem::path survey = dir.path() / "points.txt";
@@ -380,7 +380,7 @@ TEST(RunGeneration, SettingOutFaultsFailTheirTableAlone) {
     inputs.sideOffsets = k.offsets;
     for (OutputId id : {OutputId::Curves, OutputId::Sides, OutputId::Located, OutputId::Workbook})
       inputs.Output(id).wanted = true;
-    SetOutWindow window;
+    CSetOutWindow window;
     const GenerationResult result = RunGeneration(inputs, window);
     std::vector<std::string> failed = k.failed;
     for (std::string& text : failed) text.replace(text.find('@'), 1, PathText(survey));
@@ -421,12 +421,12 @@ TEST(RunGeneration, FaultsOfTheProfileNameItsFileAndLineAndWriteNothing) {
 }
 
 TEST(RunGeneration, AMissingProfileIsAnInputError) {
-  ScratchDir dir;
+  CScratchDir dir;
   GenerationInputs inputs = GenerationInputs::Beside(dir.Write("a.txt", ReadBytes(ExamplePath())));
   inputs.Input(InputId::Profile) = dir.path() / "a.txt.profile";
   inputs.Output(OutputId::Axes).wanted = true;
   inputs.Output(OutputId::LandXml).wanted = true;
-  RecordingWindow window;
+  CRecordingWindow window;
   EXPECT_FALSE(RunGeneration(inputs, window).inputOk);
   ASSERT_EQ(window.boxes.size(), 1u);
   EXPECT_EQ(window.boxes[0].text, "打开文件失败：" + PathText(inputs.Input(InputId::Profile)));

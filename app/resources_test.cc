@@ -57,9 +57,9 @@ std::vector<unsigned char> Resource(const wchar_t* type, int id, LANGID* languag
 }
 
 // A reader of an extended dialog template.
-class TemplateReader {
+class CTemplateReader {
  public:
-  explicit TemplateReader(const std::vector<unsigned char>& bytes) : bytes(bytes) {}
+  explicit CTemplateReader(const std::vector<unsigned char>& bytes) : bytes(bytes) {}
   WORD Word() {
     WORD value = 0;
     if (pos + 2 <= bytes.size()) std::memcpy(&value, &bytes[pos], 2);
@@ -116,7 +116,7 @@ Dialog ReadDialog(int id, LANGID* language) {
   const std::vector<unsigned char> bytes = Resource(RT_DIALOG, id, language);
   Dialog dialog{};
   if (bytes.empty()) return dialog;
-  TemplateReader in(bytes);
+  CTemplateReader in(bytes);
   EXPECT_EQ(in.Word(), 1);       // version
   EXPECT_EQ(in.Word(), 0xFFFF);  // extended template
   in.Dword();                    // help id

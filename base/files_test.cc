@@ -38,7 +38,7 @@ std::optional<Error> Replace(const fs::path& target, const std::string& bytes) {
 }  // namespace
 
 TEST(CReplacement, WritesANewFileBesideTheTargetAndPutsItInPlaceAtTheEnd) {
-  ScratchDir dir;
+  CScratchDir dir;
   const fs::path target = dir.Write("a.txt.axes", "old");
   CReplacement file;
   ASSERT_TRUE(NoError(file.Begin(target)));
@@ -70,7 +70,7 @@ TEST(CReplacement, WritesANewFileBesideTheTargetAndPutsItInPlaceAtTheEnd) {
 }
 
 TEST(CReplacement, AnUnfinishedFileLeavesTheTargetAsItWas) {
-  ScratchDir dir;
+  CScratchDir dir;
   const fs::path target = dir.Write("b.axes", "old");
   {
     CReplacement file;
@@ -84,7 +84,7 @@ TEST(CReplacement, AnUnfinishedFileLeavesTheTargetAsItWas) {
 // Each says why, in a catalogue text of its own, the same on every
 // platform.
 TEST(CReplacement, TargetsThatCannotBeWritten) {
-  ScratchDir dir;
+  CScratchDir dir;
   fs::create_directories(dir.path() / "folder.axes");
   CReplacement file;
   EXPECT_TRUE(IsError(file.Begin(dir.path() / "folder.axes"), Message::OutputIsFolder, {}));
@@ -110,7 +110,7 @@ TEST(CReplacement, TargetsThatCannotBeWritten) {
 
 // The longest name a folder holds (255 bytes) is written like any other.
 TEST(CReplacement, TheLongestNameIsWritten) {
-  ScratchDir dir;
+  CScratchDir dir;
   const fs::path target = dir.path() / std::string(255, 'n');
   ASSERT_TRUE(NoError(Replace(target, "new")));
   EXPECT_EQ(ReadBytes(target), "new");
@@ -120,7 +120,7 @@ TEST(CReplacement, TheLongestNameIsWritten) {
 
 #ifndef _WIN32
 TEST(CReplacement, ANewFileHasTheModeEveryNewFileGets) {
-  ScratchDir dir;
+  CScratchDir dir;
   const mode_t mask = umask(027);
   const std::optional<Error> error = Replace(dir.path() / "n.axes", "new");
   umask(mask);
@@ -133,7 +133,7 @@ TEST(CReplacement, ANewFileHasTheModeEveryNewFileGets) {
 // Within a run, a link that leads to an input or to another output of the
 // run is not written through; one that leads elsewhere is.
 TEST(CRunFiles, NoOutputIsWrittenThroughTheInputOrAnotherOutput) {
-  ScratchDir dir;
+  CScratchDir dir;
   const fs::path input = dir.Write("a.txt", "input");
   const fs::path axes = dir.path() / "a.txt.axes", geo = dir.path() / "a.txt.geo",
                  svg = dir.path() / "a.txt.svg";
@@ -167,7 +167,7 @@ TEST(CRunFiles, NoOutputIsWrittenThroughTheInputOrAnotherOutput) {
 // An input that leads to an output's plain name, and an output that leads
 // to an input of the batch other than the run's own: neither is replaced.
 TEST(CRunFiles, NoOutputReplacesAnyInputOfTheBatch) {
-  ScratchDir dir;
+  CScratchDir dir;
   const fs::path held = dir.Write("road.txt.xml", "points");
   fs::create_symlink("road.txt.xml", dir.path() / "road.txt");
   const fs::path next = dir.Write("b.txt", "next points");
@@ -186,7 +186,7 @@ TEST(CRunFiles, NoOutputReplacesAnyInputOfTheBatch) {
 }
 
 TEST(CReplacement, KeepsTheModeAndFollowsLinks) {
-  ScratchDir dir;
+  CScratchDir dir;
   const fs::path target = dir.Write("m.axes", "old");
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
   ASSERT_TRUE(NoError(Replace(target, "new")));
@@ -218,7 +218,7 @@ TEST(CReplacement, KeepsTheModeAndFollowsLinks) {
 // A new output whose name another program takes while it is written: the
 // other file stays, with a reason, unless the run replaces such files.
 TEST(CReplacement, ANameTakenMeanwhile) {
-  ScratchDir dir;
+  CScratchDir dir;
   const fs::path target = dir.path() / "new.axes";
   for (const bool replace : {false, true}) {
     SCOPED_TRACE(replace ? "replaced" : "kept");
@@ -241,7 +241,7 @@ TEST(CReplacement, ANameTakenMeanwhile) {
 }
 
 TEST(PathExists, AnythingAtThePath) {
-  ScratchDir dir;
+  CScratchDir dir;
   EXPECT_TRUE(PathExists(dir.Write("f", "")));
   EXPECT_TRUE(PathExists(dir.path()));
   EXPECT_FALSE(PathExists(dir.path() / "missing"));

@@ -108,7 +108,7 @@ LinePoint CWalk::Evaluate(std::size_t index, double s) const {
   return at;
 }
 
-LinePoint CWalk::Cursor::Evaluate(double s) {
+LinePoint CWalk::CCursor::Evaluate(double s) {
   const std::vector<Stop>& pieces = walk->pieces;
   if (pieces.empty()) return {};
   if (s < pieces[piece].start) piece = 0;

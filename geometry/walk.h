@@ -123,9 +123,9 @@ class CWalk {
 
   // A walk that keeps its place: stations asked in rising order cost O(1)
   // each; one below the last is found from the start again.
-  class Cursor {
+  class CCursor {
    public:
-    explicit Cursor(const CWalk& walk) : walk(&walk) {}
+    explicit CCursor(const CWalk& walk) : walk(&walk) {}
     LinePoint Evaluate(double s);
 
    private:

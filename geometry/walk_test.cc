@@ -150,7 +150,7 @@ TEST(CWalk, CursorAgreesWithLookup) {
   const ElementList elements = OneCurve(0, 100);
   const CWalk walk(elements);
   ASSERT_EQ(walk.At(1).start, walk.At(1).end);
-  CWalk::Cursor cursor(walk);
+  CWalk::CCursor cursor(walk);
   const auto same = [&](double s) {
     const LinePoint a = cursor.Evaluate(s), b = walk.Evaluate(s);
     EXPECT_EQ(a.piece, b.piece) << s;

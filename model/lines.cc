@@ -18,12 +18,12 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
 }
 
-bool LineCursor::AtEnd() {
+bool CLineCursor::AtEnd() {
   while (pos < text.size() && IsSpace(text[pos])) ++pos;
   return pos == text.size();
 }
 
-bool LineCursor::ReadItem(std::string_view& item) {
+bool CLineCursor::ReadItem(std::string_view& item) {
   if (AtEnd()) return false;
   const size_t start = pos;
   while (pos < text.size() && !IsSpace(text[pos])) ++pos;
@@ -31,7 +31,7 @@ bool LineCursor::ReadItem(std::string_view& item) {
   return true;
 }
 
-LineCursor::Number LineCursor::ReadNumber(double& value) {
+CLineCursor::Number CLineCursor::ReadNumber(double& value) {
   if (AtEnd()) return Number::End;
   size_t p = pos;
   bool negative = false;
@@ -75,7 +75,7 @@ LineCursor::Number LineCursor::ReadNumber(double& value) {
 // Whether the out-of-range number text[begin, end) with its mantissa
 // ending at mantissaEnd is too small rather than too large: compares the
 // position of its first significant digit, as a power of ten, with zero.
-bool LineCursor::Underflows(size_t begin, size_t mantissaEnd, size_t end) const {
+bool CLineCursor::Underflows(size_t begin, size_t mantissaEnd, size_t end) const {
   long long exponent = 0;
   size_t e = mantissaEnd;
   if (e < end) {
@@ -103,9 +103,9 @@ bool LineCursor::Underflows(size_t begin, size_t mantissaEnd, size_t end) const 
 }
 
 bool ParseNumber(std::string_view item, double& value) {
-  LineCursor cursor(item);
+  CLineCursor cursor(item);
   double read = 0;
-  if (cursor.ReadNumber(read) != LineCursor::Number::Read || !cursor.AtEnd()) return false;
+  if (cursor.ReadNumber(read) != CLineCursor::Number::Read || !cursor.AtEnd()) return false;
   value = read;
   return true;
 }
@@ -167,6 +167,6 @@ bool IsBlankLine(std::string& line) {
   if (line.empty()) return true;
   size_t comment = line.find("//");
   if (comment != std::string::npos) line.resize(comment);
-  LineCursor cursor(line);
+  CLineCursor cursor(line);
   return cursor.AtEnd();
 }

@@ -18,9 +18,9 @@ bool IsSpace(char c);
 // Reads items and numbers from one line, the way a classic stream would:
 // white space separates items, a number ends at the first character that
 // cannot continue it.
-class LineCursor {
+class CLineCursor {
  public:
-  explicit LineCursor(std::string_view line) : text(line) {}
+  explicit CLineCursor(std::string_view line) : text(line) {}
 
   // Skips white space; true when the end of the line has been reached.
   bool AtEnd();
@@ -42,7 +42,7 @@ class LineCursor {
   size_t pos = 0;
 };
 
-// Whether item is, whole, a finite number as LineCursor reads one.
+// Whether item is, whole, a finite number as CLineCursor reads one.
 bool ParseNumber(std::string_view item, double& value);
 
 // Reads the lines of a file, or of the bytes of one held in text, exactly

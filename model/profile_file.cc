@@ -23,7 +23,7 @@ bool IsGradeKeyword(std::string_view item) {
 int ParseGradeLine(std::string& line, ProfileLine& point) {
   for (char& c : line)
     if (c == ',') c = '\t';
-  LineCursor cursor(line);
+  CLineCursor cursor(line);
   std::string_view keyword, station, elevation, radius;
   if (!cursor.ReadItem(keyword) || !IsGradeKeyword(keyword)) return Message::ProfileBadKeyword;
   if (!cursor.ReadItem(station)) return Message::ProfileNoStation;

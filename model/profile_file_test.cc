@@ -75,7 +75,7 @@ TEST(ReadProfile, FaultsNameTheFileAndTheLine) {
 }
 
 TEST(ReadProfile, AFileReadsAsItsBytesInText) {
-  ScratchDir dir;
+  CScratchDir dir;
   const std::string bytes =
       "// 纵断面\r\nBPD K0+000 100\r\nBPD,K0+500,110,20000\r\n\r\nBPD K1+000 105\r\n\x1a";
   const Read file = ReadFileAsText(ReadProfile, dir.Write("a.profile", bytes), bytes,

@@ -20,7 +20,7 @@ namespace {
 // The items of text, separated by white space.
 std::vector<std::string_view> Items(std::string_view text) {
   std::vector<std::string_view> items;
-  LineCursor cursor(text);
+  CLineCursor cursor(text);
   for (std::string_view item; cursor.ReadItem(item);) items.push_back(item);
   return items;
 }
@@ -43,14 +43,14 @@ void ParseEquation(std::string_view rest, StationEquation& equation) {
   if (ahead.size() > 1) throw Message::SurplusData;
 }
 
-void ParsePoint(IntersectionPoint& record, std::string& station, LineCursor& cursor);
+void ParsePoint(IntersectionPoint& record, std::string& station, CLineCursor& cursor);
 
 }  // namespace
 
 void ParseLine(DataLine& record, std::string& line) {
   for (char& c : line)
     if (c == ',') c = '\t';
-  LineCursor cursor(line);
+  CLineCursor cursor(line);
   std::string_view item;
   if (!cursor.ReadItem(item)) throw Message::NoData;
   std::string keyword(item);
@@ -70,31 +70,31 @@ void ParseLine(DataLine& record, std::string& line) {
 
 namespace {
 
-void ParsePoint(IntersectionPoint& record, std::string& station, LineCursor& cursor) {
+void ParsePoint(IntersectionPoint& record, std::string& station, CLineCursor& cursor) {
   double x = 0, y = 0;
-  if (cursor.ReadNumber(x) != LineCursor::Number::Read) throw Message::BadCoordinates;
-  if (cursor.ReadNumber(y) != LineCursor::Number::Read) throw Message::BadCoordinates;
+  if (cursor.ReadNumber(x) != CLineCursor::Number::Read) throw Message::BadCoordinates;
+  if (cursor.ReadNumber(y) != CLineCursor::Number::Read) throw Message::BadCoordinates;
   record.point = Point_2(x, y);
 
   // A value that stands on the line but is not a number is an error, never
   // an absent value.
-  LineCursor::Number read = LineCursor::Number::End;
+  CLineCursor::Number read = CLineCursor::Number::End;
   if (record.kind == PointKind::End) {
     record.kind = PointKind::Centre;
     std::string_view item;
     if (cursor.ReadItem(item)) station = item;
   } else {
     read = cursor.ReadNumber(record.radius);
-    if (read == LineCursor::Number::Read) {
+    if (read == CLineCursor::Number::Read) {
       read = cursor.ReadNumber(record.lengthIn);
-      if (read == LineCursor::Number::Read) {
+      if (read == CLineCursor::Number::Read) {
         record.lengthOut = record.lengthIn;
         read = cursor.ReadNumber(record.lengthOut);
       }
     }
   }
   record.radius = -record.radius;
-  if (read == LineCursor::Number::Bad || !cursor.AtEnd()) throw Message::SurplusData;
+  if (read == CLineCursor::Number::Bad || !cursor.AtEnd()) throw Message::SurplusData;
 
   // A spiral length below zero is wrong data (a minus typed for the sense,
   // which the radius carries); -0 is a zero. A parameters are squared into

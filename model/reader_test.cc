@@ -152,7 +152,7 @@ TEST(ReadPointFile, ReadsCommentsCommasAndBothLineEnds) {
 }
 
 TEST(ReadPointFile, AFileReadsAsItsBytesInText) {
-  ScratchDir dir;
+  CScratchDir dir;
   const std::string bytes = "QD 0 0\r\nJD 1000 0 500 100 // one\r\n\r\nZD 1000 1000\r\n\x1a";
   PointFile file;
   ASSERT_FALSE(ReadPointFile(dir.Write("a.txt", bytes), file));
@@ -219,7 +219,7 @@ TEST(ReadPointFile, EmptyAndCommentOnlyFilesGiveAnEmptyTable) {
 }
 
 TEST(ReadPointFile, UnreadableInputsGive106WithThePath) {
-  ScratchDir dir;
+  CScratchDir dir;
   const std::filesystem::path missing = dir.path() / std::filesystem::u8path("线路/方案一.txt");
   for (const std::filesystem::path& path : {missing, dir.path()}) {
     PointFile file;

@@ -12,7 +12,7 @@ constexpr size_t kFields = 5;  // NAME,CODE,x,y,h
 // The one item of a field, empty when it has none; false when it holds
 // more than one.
 bool OneItem(std::string_view field, std::string_view& item) {
-  LineCursor cursor(field);
+  CLineCursor cursor(field);
   item = {};
   cursor.ReadItem(item);
   return cursor.AtEnd();
@@ -36,7 +36,7 @@ bool ReadHeight(std::string_view item, std::optional<double>& h) {
 // it has none. A line that the line reader cut short is always faulty: the
 // cut stands in a number, or every field after the name or code is gone.
 int ParseItems(std::string_view line, SurveyedPoint& point) {
-  LineCursor cursor(line);
+  CLineCursor cursor(line);
   std::string_view name, x, y, h;
   cursor.ReadItem(name);
   if (!cursor.ReadItem(x) || !cursor.ReadItem(y) || !ParseNumber(x, point.x) || !ParseNumber(y, point.y))

@@ -98,7 +98,7 @@ TEST(ReadSurvey, AFileWithoutPointsFails) {
 }
 
 TEST(ReadSurvey, AFileReadsAsItsBytesInText) {
-  ScratchDir dir;
+  CScratchDir dir;
   const std::string bytes = "// 测量点\r\nA 500 600 7\r\nB,KZD,501,601,\r\n\r\nC\t502\t602\r\n\x1a";
   const Read file = ReadFileAsText(ReadSurvey, dir.Write("points.txt", bytes), bytes,
                                    [](const SurveyedPoint& a, const SurveyedPoint& b) {

@@ -15,9 +15,9 @@ namespace {
 
 // Where formatted text goes: a string that grows, or a room of fixed size
 // that counts what would not fit.
-class StringSink {
+class CStringSink {
  public:
-  explicit StringSink(std::string& out) : out(out) {}
+  explicit CStringSink(std::string& out) : out(out) {}
   void Put(std::string_view text) { out += text; }
   void Fill(size_t n, char c) { out.append(n, c); }
 
@@ -25,9 +25,9 @@ class StringSink {
   std::string& out;
 };
 
-class RoomSink {
+class CRoomSink {
  public:
-  RoomSink(char* at, size_t room) : at(at), end(at + room) {}
+  CRoomSink(char* at, size_t room) : at(at), end(at + room) {}
   void Put(std::string_view text) {
     if (text.size() <= static_cast<size_t>(end - at)) at = std::copy(text.begin(), text.end(), at);
     else Overflow(text.size());
@@ -226,7 +226,7 @@ void PutPiece(Sink& out, const FormatPiece& piece, const FormatArg*& next, const
 
 size_t FormatAppend(std::string& out, std::string_view format, std::initializer_list<FormatArg> args) {
   const size_t before = out.size();
-  StringSink sink(out);
+  CStringSink sink(out);
   const FormatArg* next = args.begin();
   FormatPiece piece;
   size_t i = 0;
@@ -242,14 +242,14 @@ CFormat::CFormat(std::string_view format) : text(format) {
 
 size_t CFormat::Append(std::string& out, std::initializer_list<FormatArg> args) const {
   const size_t before = out.size();
-  StringSink sink(out);
+  CStringSink sink(out);
   const FormatArg* next = args.begin();
   for (const FormatPiece& piece : pieces) PutPiece(sink, piece, next, args.end());
   return out.size() - before;
 }
 
 size_t CFormat::Write(char* at, size_t room, std::initializer_list<FormatArg> args) const {
-  RoomSink sink(at, room);
+  CRoomSink sink(at, room);
   const FormatArg* next = args.begin();
   for (const FormatPiece& piece : pieces) PutPiece(sink, piece, next, args.end());
   return sink.Length(at);

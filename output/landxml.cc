@@ -24,12 +24,12 @@ using ElementList = std::list<std::unique_ptr<CUnitBase>>;
 constexpr int kDecimals = 6;
 
 // A point element: northing first, then easting.
-void AppendPoint(XmlWriter& xml, std::string_view tag, const Point_2& p) {
+void AppendPoint(CXmlWriter& xml, std::string_view tag, const Point_2& p) {
   xml.Start(tag).Content().Number(p.y()).Text(" ").Number(p.x()).Close();
 }
 
 // The date and time attributes of the root, in UTC.
-void AppendDateTime(XmlWriter& xml, std::int64_t unixTime) {
+void AppendDateTime(CXmlWriter& xml, std::int64_t unixTime) {
   const std::int64_t t = std::clamp<std::int64_t>(unixTime, 0, kLastStampSecond);
   const long dayCount = static_cast<long>(t / 86400);
   const int second = static_cast<int>(t % 86400);
@@ -65,7 +65,7 @@ const char* Rotation(const CUnitCurve& curve) {
   return curve.Sense() > 0 ? "ccw" : "cw";
 }
 
-void AppendLine(XmlWriter& xml, const CUnitLine& line, double length, double station) {
+void AppendLine(CXmlWriter& xml, const CUnitLine& line, double length, double station) {
   xml.Start("Line").Attribute("length", length).Attribute("staStart", station).Children();
   AppendPoint(xml, "Start", line.source());
   AppendPoint(xml, "End", line.target());
@@ -92,7 +92,7 @@ Transition TransitionOf(const CUnitCurve& curve, Side side) {
   return {inner, outer, atInner, atOuter, curve.lengthOut, curve.Radius(), side};
 }
 
-void AppendSpiral(XmlWriter& xml, const Transition& spiral, const char* rot, double station) {
+void AppendSpiral(CXmlWriter& xml, const Transition& spiral, const char* rot, double station) {
   // Tangents that do not meet ahead belong to a spiral that turns through
   // a right angle or more, at least pi * R long, which no design has; the
   // middle of the chord then stands in for the point the schema requires.
@@ -110,7 +110,7 @@ void AppendSpiral(XmlWriter& xml, const Transition& spiral, const char* rot, dou
   xml.End();
 }
 
-void AppendArc(XmlWriter& xml, const CUnitCurve& curve, double radius, double length,
+void AppendArc(CXmlWriter& xml, const CUnitCurve& curve, double radius, double length,
                double station) {
   const Point_2 start = curve.GetEntryPoint();
   const Point_2 end = curve.GetExitPoint();
@@ -130,7 +130,7 @@ void AppendArc(XmlWriter& xml, const CUnitCurve& curve, double radius, double le
 // kZeroLength left out (IsWrittenLength); the stations advance from start
 // as the Geopak writer's do (SpiralStations::Written), so that both files
 // have the same stations. Returns the station where the chain ends.
-double AppendCoordGeom(XmlWriter& xml, const ElementList& elements, double start) {
+double AppendCoordGeom(CXmlWriter& xml, const ElementList& elements, double start) {
   return WalkPieces(elements, SpiralStations::Written, start, [&](const Piece& piece) {
     if (!IsWrittenLength(piece.length)) return;
     switch (piece.part) {
@@ -146,7 +146,7 @@ double AppendCoordGeom(XmlWriter& xml, const ElementList& elements, double start
   });
 }
 
-void AppendStaEquations(XmlWriter& xml, const CStationing& numbering, double start) {
+void AppendStaEquations(CXmlWriter& xml, const CStationing& numbering, double start) {
   for (const CStationing::Equation& equation : numbering.Equations()) {
     xml.Start("StaEquation").Attribute("staInternal", start + equation.distance);
     xml.Attribute("staBack", equation.back.value).Attribute("staAhead", equation.ahead.value);
@@ -155,7 +155,7 @@ void AppendStaEquations(XmlWriter& xml, const CStationing& numbering, double sta
   }
 }
 
-void AppendProfile(XmlWriter& xml, const CProfile& profile, const std::string& name, double start) {
+void AppendProfile(CXmlWriter& xml, const CProfile& profile, const std::string& name, double start) {
   xml.Start("Profile").Attribute("name", name).Attribute("staStart", start + profile.Changes().front().point.distance);
   xml.Children();
   xml.Start("ProfAlign").Attribute("name", name).Children();
@@ -179,10 +179,10 @@ std::string LandXmlText(const LandXmlHeader& header, const ElementList& elements
   // The pieces of CoordGeom first, since the alignment's length comes
   // before them; their stations are continuous from the start station.
   const double start = numbering.At(0).value;
-  XmlWriter geometry(2, kDecimals, 4);
+  CXmlWriter geometry(2, kDecimals, 4);
   const double length = AppendCoordGeom(geometry, elements, start) - start;
 
-  XmlWriter xml(2, kDecimals);
+  CXmlWriter xml(2, kDecimals);
   xml.Declaration();
   xml.Start("LandXML").Attribute("xmlns", "http://www.landxml.org/schema/LandXML-1.2");
   xml.Attribute("version", "1.2");

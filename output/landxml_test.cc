@@ -42,7 +42,7 @@ xmlSchemaPtr LandXmlSchema() {
   static const xmlSchemaPtr schema = []() -> xmlSchemaPtr {
     const std::filesystem::path path = LandXmlSchemaPath();
     if (!std::filesystem::exists(path)) return nullptr;
-    XmlErrors errors;
+    CXmlErrors errors;
     xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(path.string().c_str());
     xmlSchemaPtr parsed = xmlSchemaParse(parser);
     xmlSchemaFreeParserCtxt(parser);
@@ -63,9 +63,9 @@ void ExpectValid(const std::string& text) {
   std::string errors;
   XmlDoc doc = ParseXml(text, errors);
   ASSERT_TRUE(doc) << "not well formed: " << errors;
-  XmlErrors collected;
+  CXmlErrors collected;
   xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
-  xmlSchemaSetValidStructuredErrors(validator, &XmlErrors::Collect, &collected.text);
+  xmlSchemaSetValidStructuredErrors(validator, &CXmlErrors::Collect, &collected.text);
   const int result = xmlSchemaValidateDoc(validator, doc.get());
   xmlSchemaFreeValidCtxt(validator);
   EXPECT_EQ(result, 0) << "not valid: " << collected.text;
@@ -608,9 +608,9 @@ ChainCase InTestData(const char* name, const char* input, const char* pieces) {
   return {name, TestData(input), TestData(input), pieces};
 }
 
-class LandXmlChain : public testing::TestWithParam<ChainCase> {};
+class CLandXmlChain : public testing::TestWithParam<ChainCase> {};
 
-TEST_P(LandXmlChain, ValidAndTheGeometryReadsBack) {
+TEST_P(CLandXmlChain, ValidAndTheGeometryReadsBack) {
   const ChainCase& c = GetParam();
   const ElementList elements = Chain(c.input);
   const std::string text = LandXmlText({c.input.filename().string(), 1700000000, "1.0"}, elements);
@@ -623,7 +623,7 @@ TEST_P(LandXmlChain, ValidAndTheGeometryReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Inputs, LandXmlChain,
+    Inputs, CLandXmlChain,
     testing::Values(
         // A right-hand curve with spirals of 60 and 40, a left-hand one with
         // an entry spiral only.

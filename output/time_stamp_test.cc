@@ -30,7 +30,7 @@ TEST(OutputTimeStamp, SourceDateEpochIsDigitsOnly) {
 }
 
 TEST(OutputTimeStamp, StampIsSourceDateEpochWhenValidElseNow) {
-  const EnvironmentOverride epoch("SOURCE_DATE_EPOCH", "1234567890");
+  const CEnvironmentOverride epoch("SOURCE_DATE_EPOCH", "1234567890");
   const auto now = [] {
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();

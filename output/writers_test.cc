@@ -55,7 +55,7 @@ std::string WithCrLf(const std::string& lines) {
 
 TEST(WriteAxes, LineCurveLine) {
   const ElementList document = LineCurveLine();
-  ScratchDir dir;
+  CScratchDir dir;
   ASSERT_TRUE(NoError(WriteAxes(document, dir.path() / "a.axes")));
   EXPECT_EQ(ReadBytes(dir.path() / "a.axes"), WithCrLf(
       "1 3\n"
@@ -70,7 +70,7 @@ TEST(WriteAxes, StationsRunThroughTheSpiralsAndLeftCurvesAreNegative) {
   AddLine(document, Point_2(0, 0), Point_2(500, 0));
   CUnitCurve& curve = AddCurve(document, CentreRecord(0, 0, 500, 40, 30), 0, 0.24);
   AddLine(document, Point_2(0, 0), Point_2(0, 10));
-  ScratchDir dir;
+  CScratchDir dir;
   ASSERT_TRUE(NoError(WriteAxes(document, dir.path() / "b.axes")));
   const std::string text = ReadBytes(dir.path() / "b.axes");
   // Field 1 is arc plus spirals; the arc runs from station 540 to 660.
@@ -94,7 +94,7 @@ TEST(WriteAxes, StationsFromTheStartStation) {
   records.equations = {{{"", 12400}, {"K", 12300}, 2}};
   CStationing numbering;
   ASSERT_FALSE(CStationing::Make(records, 457.0796, numbering));
-  ScratchDir dir;
+  CScratchDir dir;
   ASSERT_TRUE(NoError(WriteAxes(document, dir.path() / "a.axes", numbering)));
   EXPECT_EQ(ReadBytes(dir.path() / "a.axes"), WithCrLf(
       "1 3\n"
@@ -122,7 +122,7 @@ TEST(WriteGeopak, LineSpiralArcSpiralLine) {
   AddLine(document, start - 150 * Vector_2(std::sin(before), std::cos(before)), start);
   AddCurve(document, CentreRecord(0, 0, -400, 60, 80), 2.5, 1.0);
   AddLine(document, end, end + 120 * Vector_2(std::sin(after), std::cos(after)));
-  ScratchDir dir;
+  CScratchDir dir;
   ASSERT_TRUE(NoError(WriteGeopak(document, dir.path() / "a.geo")));
   EXPECT_EQ(ReadBytes(dir.path() / "a.geo"), WithCrLf(
       "HP              0.0000000       36.0704086     -434.4240860       63.0378365\n"
@@ -146,7 +146,7 @@ TEST(WriteGeopak, SingleLinesAndSpiralsTooShortToWrite) {
   ElementList entryOnly;
   AddLine(entryOnly, Point_2(0, -500), Point_2(0, -500));
   AddCurve(entryOnly, CentreRecord(0, 0, 500, 1e-6, -3), -pi / 2, 0);
-  ScratchDir dir;
+  CScratchDir dir;
   ASSERT_TRUE(NoError(WriteGeopak(line, dir.path() / "line.geo")));
   EXPECT_EQ(ReadBytes(dir.path() / "line.geo"), WithCrLf(
       "HP              0.0000000      100.0000000        0.0000000        0.0000000\n"
@@ -171,7 +171,7 @@ TEST(WriteGeopak, SingleLinesAndSpiralsTooShortToWrite) {
 TEST(Writers, RowsTooLongForTheBufferAreWrittenWhole) {
   ElementList document;
   AddLine(document, Point_2(0, 0), Point_2(1e80, 0));
-  ScratchDir dir;
+  CScratchDir dir;
   ASSERT_TRUE(NoError(WriteAxes(document, dir.path() / "big.axes")));
   ASSERT_TRUE(NoError(WriteGeopak(document, dir.path() / "big.geo")));
   const std::string axes = ReadBytes(dir.path() / "big.axes");
@@ -188,7 +188,7 @@ TEST(Writers, RowsTooLongForTheBufferAreWrittenWhole) {
 }
 
 TEST(Writers, NothingToWriteOrNowhereToWrite) {
-  ScratchDir dir;
+  CScratchDir dir;
   ElementList empty;
   EXPECT_TRUE(IsError(WriteAxes(empty, dir.path() / "e.axes"), Message::NoElements, {}));
   EXPECT_TRUE(IsError(WriteGeopak(empty, dir.path() / "e.geo"), Message::NoElements, {}));
@@ -238,7 +238,7 @@ TEST(Writers, LongChainsMatchPrintfRowByRow) {
       geo += row;
     }
   }
-  ScratchDir dir;
+  CScratchDir dir;
   ASSERT_TRUE(NoError(WriteAxes(document, dir.path() / "long.axes")));
   ASSERT_TRUE(NoError(WriteGeopak(document, dir.path() / "long.geo")));
   EXPECT_EQ(ReadBytes(dir.path() / "long.axes"), WithCrLf(axes));
@@ -248,7 +248,7 @@ TEST(Writers, LongChainsMatchPrintfRowByRow) {
 // Every line feed of a text becomes CR LF, wherever it stands; WriteBytes
 // keeps the bytes as they are.
 TEST(Writers, LineEndsOfWholeTexts) {
-  ScratchDir dir;
+  CScratchDir dir;
   ASSERT_TRUE(NoError(WriteText(dir.path() / "t.txt", "\na\n\nb\r\nc")));
   EXPECT_EQ(ReadBytes(dir.path() / "t.txt"), "\r\na\r\n\r\nb\r\r\nc");
   ASSERT_TRUE(NoError(WriteBytes(dir.path() / "b.txt", "a\nb\r\n")));

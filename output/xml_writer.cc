@@ -4,88 +4,88 @@
 #include "output/format.h"
 #include "output/xml_text.h"
 
-XmlWriter& XmlWriter::Declaration() {
-  out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+CXmlWriter& CXmlWriter::Declaration() {
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   return *this;
 }
 
-void XmlWriter::Indent() { out_.append(static_cast<size_t>(indent_) * (static_cast<size_t>(depth_) + open_.size()), ' '); }
+void CXmlWriter::Indent() { out.append(static_cast<size_t>(indent) * (static_cast<size_t>(depth) + open.size()), ' '); }
 
-XmlWriter& XmlWriter::Start(std::string_view name) {
+CXmlWriter& CXmlWriter::Start(std::string_view name) {
   Indent();
-  out_ += '<';
-  out_ += name;
-  open_.emplace_back(name);
+  out += '<';
+  out += name;
+  open.emplace_back(name);
   return *this;
 }
 
-XmlWriter& XmlWriter::Attribute(std::string_view name, std::string_view value) {
-  out_ += ' ';
-  out_ += name;
-  out_ += "=\"";
-  AppendXmlEscaped(out_, value);
-  out_ += '"';
+CXmlWriter& CXmlWriter::Attribute(std::string_view name, std::string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  AppendXmlEscaped(out, value);
+  out += '"';
   return *this;
 }
 
-XmlWriter& XmlWriter::Attribute(std::string_view name, double value) {
-  return VerbatimAttribute(name, FixedText(value, decimals_));
+CXmlWriter& CXmlWriter::Attribute(std::string_view name, double value) {
+  return VerbatimAttribute(name, FixedText(value, decimals));
 }
 
-XmlWriter& XmlWriter::VerbatimAttribute(std::string_view name, std::string_view value) {
-  out_ += ' ';
-  out_ += name;
-  out_ += "=\"";
-  out_ += value;
-  out_ += '"';
+CXmlWriter& CXmlWriter::VerbatimAttribute(std::string_view name, std::string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  out += value;
+  out += '"';
   return *this;
 }
 
-XmlWriter& XmlWriter::Empty() {
-  out_ += "/>\n";
-  open_.pop_back();
+CXmlWriter& CXmlWriter::Empty() {
+  out += "/>\n";
+  open.pop_back();
   return *this;
 }
 
-XmlWriter& XmlWriter::Children() {
-  out_ += ">\n";
+CXmlWriter& CXmlWriter::Children() {
+  out += ">\n";
   return *this;
 }
 
-XmlWriter& XmlWriter::Content() {
-  out_ += '>';
+CXmlWriter& CXmlWriter::Content() {
+  out += '>';
   return *this;
 }
 
-XmlWriter& XmlWriter::Text(std::string_view text) {
-  AppendXmlEscaped(out_, text);
+CXmlWriter& CXmlWriter::Text(std::string_view text) {
+  AppendXmlEscaped(out, text);
   return *this;
 }
 
-XmlWriter& XmlWriter::Number(double value) {
-  out_ += FixedText(value, decimals_);
+CXmlWriter& CXmlWriter::Number(double value) {
+  out += FixedText(value, decimals);
   return *this;
 }
 
-XmlWriter& XmlWriter::Markup(std::string_view markup) {
-  out_ += markup;
+CXmlWriter& CXmlWriter::Markup(std::string_view markup) {
+  out += markup;
   return *this;
 }
 
-XmlWriter& XmlWriter::End() {
-  std::string name = std::move(open_.back());
-  open_.pop_back();
+CXmlWriter& CXmlWriter::End() {
+  std::string name = std::move(open.back());
+  open.pop_back();
   Indent();
-  out_ += "</";
-  out_ += name;
-  out_ += ">\n";
+  out += "</";
+  out += name;
+  out += ">\n";
   return *this;
 }
 
-XmlWriter& XmlWriter::Close() {
-  out_ += "</";
-  out_ += open_.back();
-  out_ += ">\n";
-  open_.pop_back();
+CXmlWriter& CXmlWriter::Close() {
+  out += "</";
+  out += open.back();
+  out += ">\n";
+  open.pop_back();
   return *this;
 }

@@ -12,60 +12,60 @@
 #include <utility>
 #include <vector>
 
-class XmlWriter {
+class CXmlWriter {
  public:
   // indent: spaces per level of nesting; decimals: the digits after the
   // point of every number (a number that rounds to zero has no minus sign);
   // depth: the level of the first element, for a piece of a document that
   // is inserted into another with Markup.
-  XmlWriter(int indent, int decimals, int depth = 0) : indent_(indent), decimals_(decimals), depth_(depth) {}
+  CXmlWriter(int indent, int decimals, int depth = 0) : indent(indent), decimals(decimals), depth(depth) {}
 
   // <?xml version="1.0" encoding="UTF-8"?>
-  XmlWriter& Declaration();
+  CXmlWriter& Declaration();
 
   // "<name" at the current depth; attributes follow, then one of Empty,
   // Children or Content closes the start tag.
-  XmlWriter& Start(std::string_view name);
+  CXmlWriter& Start(std::string_view name);
   // An attribute whose value is escaped.
-  XmlWriter& Attribute(std::string_view name, std::string_view value);
+  CXmlWriter& Attribute(std::string_view name, std::string_view value);
   // An attribute whose value is a number.
-  XmlWriter& Attribute(std::string_view name, double value);
+  CXmlWriter& Attribute(std::string_view name, double value);
   // An attribute whose value is written as it stands: only for values
   // known to hold no markup character (a fixed list of font names, path
   // data made of numbers).
-  XmlWriter& VerbatimAttribute(std::string_view name, std::string_view value);
+  CXmlWriter& VerbatimAttribute(std::string_view name, std::string_view value);
 
   // "/>" and the end of the line: the element has no content.
-  XmlWriter& Empty();
+  CXmlWriter& Empty();
   // ">" and the end of the line: child elements follow, one level deeper,
   // until End.
-  XmlWriter& Children();
+  CXmlWriter& Children();
   // ">": character data follows on the same line, until Close.
-  XmlWriter& Content();
+  CXmlWriter& Content();
 
   // Character data, escaped.
-  XmlWriter& Text(std::string_view text);
+  CXmlWriter& Text(std::string_view text);
   // A number as character data.
-  XmlWriter& Number(double value);
+  CXmlWriter& Number(double value);
   // Markup that another writer made, inserted as it stands.
-  XmlWriter& Markup(std::string_view markup);
+  CXmlWriter& Markup(std::string_view markup);
 
   // The end tag of the element whose children were written, on its own
   // line at its own depth.
-  XmlWriter& End();
+  CXmlWriter& End();
   // The end tag of the element whose character data was written, and the
   // end of the line.
-  XmlWriter& Close();
+  CXmlWriter& Close();
 
-  const std::string& Bytes() const { return out_; }
-  std::string Take() { return std::move(out_); }
+  const std::string& Bytes() const { return out; }
+  std::string Take() { return std::move(out); }
 
  private:
   void Indent();
 
-  int indent_, decimals_, depth_;
-  std::vector<std::string> open_;  // elements whose end tag is to come
-  std::string out_;
+  int indent, decimals, depth;
+  std::vector<std::string> open;  // elements whose end tag is to come
+  std::string out;
 };
 
 #endif

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-TEST(XmlWriter, NestsIndentsAndEscapes) {
-  XmlWriter xml(2, 3);
+TEST(CXmlWriter, NestsIndentsAndEscapes) {
+  CXmlWriter xml(2, 3);
   xml.Declaration();
   xml.Start("a").Attribute("name", "R&D <\"x\"> 'y'\t").Attribute("v", -0.0004).Children();
   xml.Start("b").Attribute("w", 1.23456).Empty();
@@ -24,11 +24,11 @@ TEST(XmlWriter, NestsIndentsAndEscapes) {
             "</a>\n");
 }
 
-TEST(XmlWriter, PieceAtDepthAndWithoutIndent) {
-  XmlWriter piece(2, 0, 3);
+TEST(CXmlWriter, PieceAtDepthAndWithoutIndent) {
+  CXmlWriter piece(2, 0, 3);
   piece.Start("p").Children().Start("q").VerbatimAttribute("d", "M 1 2").Empty().End();
   EXPECT_EQ(piece.Bytes(), "      <p>\n        <q d=\"M 1 2\"/>\n      </p>\n");
-  XmlWriter flat(0, 1);
+  CXmlWriter flat(0, 1);
   flat.Start("g").Children().Start("t").Content().Text("\xff").Close().End();
   EXPECT_EQ(flat.Take(), "<g>\n<t>\xEF\xBF\xBD</t>\n</g>\n");
 }

@@ -104,7 +104,7 @@ std::vector<Point_2> Trace(const Point_2& start, const std::vector<Step>& steps,
   return points;
 }
 
-void WriteTangents(Svg& svg, const CurveTable& table, const PaperMap& map) {
+void WriteTangents(CSvg& svg, const CurveTable& table, const PaperMap& map) {
   std::string d;
   bool open = false, first = true;
   for (const CurveRow& row : table.rows) {
@@ -120,7 +120,7 @@ void WriteTangents(Svg& svg, const CurveTable& table, const PaperMap& map) {
   svg.Path({{"id", "tangents"}, {"stroke", "#000"}, {"stroke-width", "0.13"}}, d);
 }
 
-void WriteCentreLine(Svg& svg, const Point_2& start, const std::vector<Step>& steps, const PaperMap& map) {
+void WriteCentreLine(CSvg& svg, const Point_2& start, const std::vector<Step>& steps, const PaperMap& map) {
   std::string d = "M " + svg.Pair(map(start));
   for (const Step& step : steps) {
     if (step.arc) {

@@ -39,9 +39,9 @@ std::vector<Point_2> Trace(const Point_2& start, const std::vector<Step>& steps,
 
 // The path of the straights through the intersection points, broken where a
 // point is missing (a centre whose straights do not cross).
-void WriteTangents(Svg& svg, const CurveTable& table, const PaperMap& map);
+void WriteTangents(CSvg& svg, const CurveTable& table, const PaperMap& map);
 
 // The centre line's path.
-void WriteCentreLine(Svg& svg, const Point_2& start, const std::vector<Step>& steps, const PaperMap& map);
+void WriteCentreLine(CSvg& svg, const Point_2& start, const std::vector<Step>& steps, const PaperMap& map);
 
 #endif

@@ -123,7 +123,7 @@ TableLayout CurveTableLayout(const CurveTable& table, double maxWidth, double ma
 
 namespace {
 
-void WriteBlock(Svg& svg, const TableLayout& layout, const Rect& body, size_t first) {
+void WriteBlock(CSvg& svg, const TableLayout& layout, const Rect& body, size_t first) {
   const size_t count = std::min(layout.perBlock, layout.rows.size() - std::min(first, layout.rows.size()));
   const double h = layout.rowHeight, size = layout.textSize;
   svg.Rectangle(body, {{"fill", "none"}, {"stroke-width", "0.35"}});
@@ -150,7 +150,7 @@ void WriteBlock(Svg& svg, const TableLayout& layout, const Rect& body, size_t fi
 
 }  // namespace
 
-void WriteCurveTable(Svg& svg, const TableLayout& layout, const Point_2& at) {
+void WriteCurveTable(CSvg& svg, const TableLayout& layout, const Point_2& at) {
   svg.Group({{"id", "curve-table"}, {"stroke", "#000"}, {"stroke-width", "0.18"}});
   const double bottom = at.y() + layout.height;
   svg.Rectangle({at.x(), at.y(), at.x() + layout.width, bottom}, {{"fill", "#fff"}, {"stroke", "none"}});

@@ -30,6 +30,6 @@ struct TableLayout {
 TableLayout CurveTableLayout(const CurveTable& table, double maxWidth, double maxHeight);
 
 // The table with its top left corner at `at`.
-void WriteCurveTable(Svg& svg, const TableLayout& layout, const Point_2& at);
+void WriteCurveTable(CSvg& svg, const TableLayout& layout, const Point_2& at);
 
 #endif

@@ -48,7 +48,7 @@ Point_2 NorthArrowAt(const Rect& frame) { return Point_2(frame.right - 12, frame
 
 Point_2 ScaleBarAt(const Rect& frame) { return Point_2(frame.right - 8, TitleBlockOf(frame).top - 3); }
 
-void WriteNorthArrow(Svg& svg, const Point_2& top) {
+void WriteNorthArrow(CSvg& svg, const Point_2& top) {
   svg.Group({{"id", "north-arrow"}, {"stroke", "#000"}, {"stroke-width", "0.25"}});
   const auto half = [&](double side) {
     return "M " + svg.Pair(top + Vector_2(0, 6)) + " L " + svg.Pair(top + Vector_2(side, 20)) + " L " +
@@ -62,7 +62,7 @@ void WriteNorthArrow(Svg& svg, const Point_2& top) {
   svg.EndGroup();
 }
 
-void WriteScaleBar(Svg& svg, const Point_2& right, std::int64_t denominator) {
+void WriteScaleBar(CSvg& svg, const Point_2& right, std::int64_t denominator) {
   const double k = PaperPerMetre(denominator);
   const double division = ScaleDivision(k);
   const int decimals = DivisionDecimals(division);
@@ -83,7 +83,7 @@ void WriteScaleBar(Svg& svg, const Point_2& right, std::int64_t denominator) {
   svg.EndGroup();
 }
 
-void WriteTitleBlock(Svg& svg, const Rect& r, const std::string& title, std::int64_t denominator,
+void WriteTitleBlock(CSvg& svg, const Rect& r, const std::string& title, std::int64_t denominator,
                      const PaperSize& sheet, const CStationing& numbering, double length) {
   svg.Group({{"id", "title-block"}, {"stroke", "#000"}, {"stroke-width", "0.18"}});
   svg.Rectangle(r, {{"fill", "#fff"}, {"stroke-width", "0.5"}});
@@ -115,7 +115,7 @@ std::vector<Point_2> TableCorners(const Rect& frame, const TableLayout& table) {
           Point_2(frame.right - 28 - table.width, frame.top + gap)};
 }
 
-Point_2 TablePlace(const Rect& frame, const TableLayout& table, const Occupied& drawing) {
+Point_2 TablePlace(const Rect& frame, const TableLayout& table, const COccupied& drawing) {
   const std::vector<Point_2> corners = TableCorners(frame, table);
   Point_2 best = corners[0];
   size_t least = SIZE_MAX;

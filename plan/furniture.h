@@ -24,15 +24,15 @@ Point_2 ScaleBarAt(const Rect& frame);
 Rect NorthArrowBounds(const Point_2& top);
 Rect ScaleBarBounds(const Point_2& right, std::int64_t denominator);
 
-void WriteNorthArrow(Svg& svg, const Point_2& top);
+void WriteNorthArrow(CSvg& svg, const Point_2& top);
 
 // A bar of four divisions whose length is a round number of metres, each at
 // least 10 mm on paper; its right end at right, the unit after it.
-void WriteScaleBar(Svg& svg, const Point_2& right, std::int64_t denominator);
+void WriteScaleBar(CSvg& svg, const Point_2& right, std::int64_t denominator);
 
 // The title block; its 里程 gives the stations of the line's ends, of
 // length, in numbering.
-void WriteTitleBlock(Svg& svg, const Rect& r, const std::string& title, std::int64_t denominator,
+void WriteTitleBlock(CSvg& svg, const Rect& r, const std::string& title, std::int64_t denominator,
                      const PaperSize& sheet, const CStationing& numbering, double length);
 
 // The corners the table may take, as its top left points: the upper left
@@ -42,7 +42,7 @@ std::vector<Point_2> TableCorners(const Rect& frame, const TableLayout& table);
 
 // The corner that the drawing leaves free, or else the one where it covers
 // least of the table.
-Point_2 TablePlace(const Rect& frame, const TableLayout& table, const Occupied& drawing);
+Point_2 TablePlace(const Rect& frame, const TableLayout& table, const COccupied& drawing);
 
 // What the furniture covers on paper: the table with its top left at
 // tableAt (nothing when it is empty), the title block, the north arrow and

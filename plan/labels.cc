@@ -48,7 +48,7 @@ bool Inside(const Box& box, const Rect& r) {
 // its two indices with a prime multiplier (1000003, the multiplier of
 // CPython's tuple hash).
 template <typename F>
-void Occupied::ForCells(const Box& box, F f) {
+void COccupied::ForCells(const Box& box, F f) {
   const double ex = Reach(box, Vector_2(1, 0)), ey = Reach(box, Vector_2(0, 1));
   if (!std::isfinite(ex + ey + box.centre.x() + box.centre.y())) return;
   const auto cell = [](double v) {
@@ -58,24 +58,24 @@ void Occupied::ForCells(const Box& box, F f) {
     for (std::int64_t j = cell(box.centre.y() - ey); j <= cell(box.centre.y() + ey); ++j) f(i * 1000003 + j);
 }
 
-void Occupied::Add(Grid& grid, const Box& box) {
+void COccupied::Add(Grid& grid, const Box& box) {
   const size_t index = grid.boxes.size();
   grid.boxes.push_back(box);
   ForCells(box, [&](std::int64_t key) { grid.cells[key].push_back(index); });
 }
 
-void Occupied::AddSegment(const Point_2& a, const Point_2& b, double halfWidth) {
+void COccupied::AddSegment(const Point_2& a, const Point_2& b, double halfWidth) {
   const double length = Norm(b - a);
   if (!std::isfinite(length)) return;
   const Vector_2 along = Normalized(b - a, Vector_2(1, 0));
   const int n = std::max(1, static_cast<int>(std::ceil(length / kCell)));
   for (int j = 0; j < n; ++j) {
     const Point_2 p = a + ((j + 0.5) * length / n) * along;
-    Add(lines_, {p, along, 0.5 * length / n, halfWidth});
+    Add(lines, {p, along, 0.5 * length / n, halfWidth});
   }
 }
 
-bool Occupied::Meets(const Grid& grid, const Box& box) {
+bool COccupied::Meets(const Grid& grid, const Box& box) {
   bool meets = false;
   ForCells(box, [&](std::int64_t key) {
     if (meets) return;
@@ -90,13 +90,13 @@ bool Occupied::Meets(const Grid& grid, const Box& box) {
   return meets;
 }
 
-size_t Occupied::Lines(const Box& box) const {
+size_t COccupied::Lines(const Box& box) const {
   std::vector<size_t> seen;
   ForCells(box, [&](std::int64_t key) {
-    const auto found = lines_.cells.find(key);
-    if (found == lines_.cells.end()) return;
+    const auto found = lines.cells.find(key);
+    if (found == lines.cells.end()) return;
     for (size_t index : found->second)
-      if (Overlap(box, lines_.boxes[index])) seen.push_back(index);
+      if (Overlap(box, lines.boxes[index])) seen.push_back(index);
   });
   std::sort(seen.begin(), seen.end());
   return static_cast<size_t>(std::unique(seen.begin(), seen.end()) - seen.begin());
@@ -121,34 +121,34 @@ bool Cross(const Point_2& a, const Point_2& b, const Point_2& c, const Point_2& 
 
 }  // namespace
 
-void Occupied::AddLeader(const Point_2& a, const Point_2& b) {
-  const size_t index = leaders_.size();
-  leaders_.emplace_back(a, b);
-  ForCells(SegmentBox(a, b), [&](std::int64_t key) { leaderCells_[key].push_back(index); });
+void COccupied::AddLeader(const Point_2& a, const Point_2& b) {
+  const size_t index = leaders.size();
+  leaders.emplace_back(a, b);
+  ForCells(SegmentBox(a, b), [&](std::int64_t key) { leaderCells[key].push_back(index); });
 }
 
-bool Occupied::CrossesLeader(const Point_2& a, const Point_2& b) const {
+bool COccupied::CrossesLeader(const Point_2& a, const Point_2& b) const {
   bool crosses = false;
   ForCells(SegmentBox(a, b), [&](std::int64_t key) {
-    const auto found = leaderCells_.find(key);
-    if (found == leaderCells_.end()) return;
+    const auto found = leaderCells.find(key);
+    if (found == leaderCells.end()) return;
     for (size_t index : found->second)
-      crosses = crosses || Cross(a, b, leaders_[index].first, leaders_[index].second);
+      crosses = crosses || Cross(a, b, leaders[index].first, leaders[index].second);
   });
   return crosses;
 }
 
-size_t Occupied::Points(const Rect& r) const {
+size_t COccupied::Points(const Rect& r) const {
   size_t count = 0;
-  for (const Grid* grid : {&texts_, &lines_})
+  for (const Grid* grid : {&texts, &lines})
     for (const Box& box : grid->boxes)
       if (r.Contains(box.centre)) ++count;
   return count;
 }
 
-Rect Occupied::Bounds() const {
+Rect COccupied::Bounds() const {
   Rect bounds{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  for (const Grid* grid : {&texts_, &lines_})
+  for (const Grid* grid : {&texts, &lines})
     for (const Box& box : grid->boxes) {
       const double ex = Reach(box, Vector_2(1, 0)), ey = Reach(box, Vector_2(0, 1));
       bounds.left = std::min(bounds.left, box.centre.x() - ex);
@@ -211,16 +211,16 @@ void Spread(std::vector<CrossLabel*>& labels, double k) {
     }
 }
 
-bool LabelPlacer::InOrder(const CrossLabel& label, double shift) const {
-  const std::map<double, double>& placed = placed_[label.side > 0 ? 0 : 1];
-  const double along = label.station * k_ + shift;
+bool CLabelPlacer::InOrder(const CrossLabel& label, double shift) const {
+  const std::map<double, double>& placed = placedBySide[label.side > 0 ? 0 : 1];
+  const double along = label.station * k + shift;
   const auto after = placed.upper_bound(label.station);
   if (after != placed.end() && !(along < after->second)) return false;
   if (after == placed.begin()) return true;
   return std::prev(after)->second < along;
 }
 
-bool LabelPlacer::Place(CrossLabel& label, bool moves) {
+bool CLabelPlacer::Place(CrossLabel& label, bool moves) {
   // A shift that a crowded run gave beyond the farthest starts again from
   // the label's own point.
   const double from = std::fabs(label.shift) <= kFarthestShift ? label.shift : 0;
@@ -230,11 +230,11 @@ bool LabelPlacer::Place(CrossLabel& label, bool moves) {
   for (int j = 0; j <= (moves ? 12 : 0); ++j) {
     const double shift = from + (j % 2 == 1 ? 1 : -1) * ((j + 1) / 2) * kPitch;
     if (std::fabs(shift) > kFarthestShift || !InOrder(label, shift)) continue;
-    if (HasLeader(label, shift) && occupied_.CrossesLeader(label.point, LeaderEnd(label, shift))) continue;
+    if (HasLeader(label, shift) && occupied.CrossesLeader(label.point, LeaderEnd(label, shift))) continue;
     const Box box = CrossBox(label, shift);
-    if (!Inside(box, within_)) continue;
-    if (occupied_.MeetsText(box)) continue;
-    const size_t lines = occupied_.Lines(box);
+    if (!Inside(box, within)) continue;
+    if (occupied.MeetsText(box)) continue;
+    const size_t lines = occupied.Lines(box);
     if (!found || lines < fewest) {
       found = true;
       fewest = lines;
@@ -244,13 +244,13 @@ bool LabelPlacer::Place(CrossLabel& label, bool moves) {
   }
   if (!found || (!moves && fewest > 0)) return false;
   label.shift = bestShift;
-  occupied_.AddText(CrossBox(label, bestShift));
-  if (HasLeader(label, bestShift)) occupied_.AddLeader(label.point, LeaderEnd(label, bestShift));
-  placed_[label.side > 0 ? 0 : 1][label.station] = label.station * k_ + bestShift;
+  occupied.AddText(CrossBox(label, bestShift));
+  if (HasLeader(label, bestShift)) occupied.AddLeader(label.point, LeaderEnd(label, bestShift));
+  placedBySide[label.side > 0 ? 0 : 1][label.station] = label.station * k + bestShift;
   return true;
 }
 
-void WriteCrossLabel(Svg& leaders, Svg& texts, const CrossLabel& label) {
+void WriteCrossLabel(CSvg& leaders, CSvg& texts, const CrossLabel& label) {
   const Point_2 end = LeaderEnd(label, label.shift);
   if (HasLeader(label, label.shift)) leaders.Line(label.leaderCls, label.point, end);
   // Upright: the text reads left to right, or upward when it stands; its

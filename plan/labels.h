@@ -37,14 +37,14 @@ bool Inside(const Box& box, const Rect& r);
 
 // The boxes on the sheet, texts and pieces of line, each kind found
 // through a grid of square cells of its own.
-class Occupied {
+class COccupied {
  public:
-  void AddText(const Box& box) { Add(texts_, box); }
+  void AddText(const Box& box) { Add(texts, box); }
   // A segment as a thin box, cut into pieces no longer than a cell.
   void AddSegment(const Point_2& a, const Point_2& b, double halfWidth);
   // Whether the box meets a text; a text or a piece of line.
-  bool MeetsText(const Box& box) const { return Meets(texts_, box); }
-  bool MeetsAny(const Box& box) const { return Meets(texts_, box) || Meets(lines_, box); }
+  bool MeetsText(const Box& box) const { return Meets(texts, box); }
+  bool MeetsAny(const Box& box) const { return Meets(texts, box) || Meets(lines, box); }
   // How many pieces of line the box meets.
   size_t Lines(const Box& box) const;
   // The leaders, kept apart from the boxes: whether a new one would cross
@@ -67,9 +67,9 @@ class Occupied {
   static bool Meets(const Grid& grid, const Box& box);
   template <typename F>
   static void ForCells(const Box& box, F f);
-  Grid texts_, lines_;
-  std::vector<std::pair<Point_2, Point_2>> leaders_;
-  std::unordered_map<std::int64_t, std::vector<size_t>> leaderCells_;
+  Grid texts, lines;
+  std::vector<std::pair<Point_2, Point_2>> leaders;
+  std::unordered_map<std::int64_t, std::vector<size_t>> leaderCells;
 };
 
 // A text written across the centre line: from a point of the line along a
@@ -100,10 +100,10 @@ void Spread(std::vector<CrossLabel*>& labels, double k);
 
 // Puts the labels across the line one by one, each clear of the texts
 // before it and in order along its side of the line.
-class LabelPlacer {
+class CLabelPlacer {
  public:
   // k: the paper's millimetres per metre.
-  LabelPlacer(Occupied& occupied, const Rect& within, double k) : occupied_(occupied), within_(within), k_(k) {}
+  CLabelPlacer(COccupied& occupied, const Rect& within, double k) : occupied(occupied), within(within), k(k) {}
 
   // Puts the label where its shift says, or, when its text would meet
   // anything there, moves it on a pitch at a time (with moves), up to four
@@ -118,14 +118,14 @@ class LabelPlacer {
  private:
   bool InOrder(const CrossLabel& label, double shift) const;
 
-  Occupied& occupied_;
-  Rect within_;
-  double k_;
+  COccupied& occupied;
+  Rect within;
+  double k;
   // Of the labels placed on each side (left, right): where each went along
   // the line, in millimetres, by its station.
-  std::map<double, double> placed_[2];
+  std::map<double, double> placedBySide[2];
 };
 
-void WriteCrossLabel(Svg& leaders, Svg& texts, const CrossLabel& label);
+void WriteCrossLabel(CSvg& leaders, CSvg& texts, const CrossLabel& label);
 
 #endif

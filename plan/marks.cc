@@ -88,7 +88,7 @@ JdLabel JdLabelAt(const Point_2& p, const Vector_2& u, double width) {
 // The first of the places outside the corner, beside it and inside it
 // where the name meets no other text and stays within the rectangle.
 std::optional<JdLabel> PlaceJdLabel(const Point_2& p, const Vector_2& outward, double width,
-                                    const Occupied& occupied, const Rect& within) {
+                                    const COccupied& occupied, const Rect& within) {
   const Vector_2 across(-outward.y(), outward.x());
   for (const Vector_2& u : {outward, across, -across, -outward}) {
     const JdLabel label = JdLabelAt(p, u, width);
@@ -99,7 +99,7 @@ std::optional<JdLabel> PlaceJdLabel(const Point_2& p, const Vector_2& outward, d
 
 }  // namespace
 
-void WriteIntersectionPoints(Svg& svg, Svg& labels, const PlanView& view, Occupied& occupied,
+void WriteIntersectionPoints(CSvg& svg, CSvg& labels, const PlanView& view, COccupied& occupied,
                              const Rect& within) {
   svg.Group({{"id", "intersection-points"}, {"stroke", "#000"}, {"stroke-width", "0.18"}});
   size_t curve = 0;
@@ -120,7 +120,7 @@ void WriteIntersectionPoints(Svg& svg, Svg& labels, const PlanView& view, Occupi
   svg.EndGroup();
 }
 
-std::vector<CrossLabel> WriteMainPoints(Svg& svg, const PlanView& view) {
+std::vector<CrossLabel> WriteMainPoints(CSvg& svg, const PlanView& view) {
   std::vector<CrossLabel> labels;
   svg.Group({{"id", "main-points"}, {"fill", "#000"}});
   for (const MainPoint& point : MergedMainPoints(view.table)) {
@@ -145,13 +145,13 @@ namespace {
 
 // The mark of a post or tick across the line, from `inner` behind it to
 // `outer` ahead of it along the label's normal.
-void WriteMark(Svg& svg, const char* cls, const char* width, const CrossLabel& label, double inner,
+void WriteMark(CSvg& svg, const char* cls, const char* width, const CrossLabel& label, double inner,
                double outer) {
   svg.Line(cls, label.point - inner * label.normal, label.point + outer * label.normal, width);
 }
 
 // The mark of an equation across the line and its text, BACK=AHEAD.
-CrossLabel EquationLabel(Svg& svg, CrossLabel label, const CStationing::Equation& equation) {
+CrossLabel EquationLabel(CSvg& svg, CrossLabel label, const CStationing::Equation& equation) {
   WriteMark(svg, "equation", "0.35", label, 2.5, 2.5);
   label.size = kPostSize;
   label.leader = 2.5;
@@ -163,7 +163,7 @@ CrossLabel EquationLabel(Svg& svg, CrossLabel label, const CStationing::Equation
 
 }  // namespace
 
-StationLabels WriteStations(Svg& svg, const PlanView& view) {
+StationLabels WriteStations(CSvg& svg, const PlanView& view) {
   StationLabels labels;
   svg.Group({{"id", "stations"}, {"stroke", "#000"}});
   const double k = view.map.k;

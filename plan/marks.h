@@ -27,13 +27,13 @@ struct PlanView {
 // outside the corner, or else beside it or inside it, wherever the name
 // meets no other text and stays within `within`; with no such place it is
 // left out. Each name's box is kept in occupied.
-void WriteIntersectionPoints(Svg& svg, Svg& labels, const PlanView& view, Occupied& occupied,
+void WriteIntersectionPoints(CSvg& svg, CSvg& labels, const PlanView& view, COccupied& occupied,
                              const Rect& within);
 
 // The main points, marked on the line; their labels (name and station) go
 // on the inside of their curve (the first curve for points that two share;
 // the left for the start and the end).
-std::vector<CrossLabel> WriteMainPoints(Svg& svg, const PlanView& view);
+std::vector<CrossLabel> WriteMainPoints(CSvg& svg, const PlanView& view);
 
 // The labels of the kilometre posts and of the 100 m ticks, whose marks
 // WriteStations writes.
@@ -42,6 +42,6 @@ struct StationLabels {
 };
 // Kilometre posts and 100 m ticks, named on the outside of curves and on
 // the left of straights.
-StationLabels WriteStations(Svg& svg, const PlanView& view);
+StationLabels WriteStations(CSvg& svg, const PlanView& view);
 
 #endif

@@ -37,7 +37,7 @@ std::optional<Extent> ExtentOf(const CurveTable& table) {
 // The centre line's pieces as lines halfWidth either side, in steps of at
 // least half a millimetre on paper: at a small scale a whole curve is one
 // step, and a cell of the grid holds few of them.
-void KeepCentreLine(Occupied& occupied, const std::vector<Point_2>& trace, const PaperMap& map,
+void KeepCentreLine(COccupied& occupied, const std::vector<Point_2>& trace, const PaperMap& map,
                     double halfWidth) {
   constexpr double kShortestPiece = 0.5;
   Point_2 from = map(trace.front());
@@ -50,7 +50,7 @@ void KeepCentreLine(Occupied& occupied, const std::vector<Point_2>& trace, const
 }
 
 // The straights through the intersection points and the points' marks.
-void KeepTangents(Occupied& occupied, const CurveTable& table, const PaperMap& map) {
+void KeepTangents(COccupied& occupied, const CurveTable& table, const PaperMap& map) {
   constexpr double kMark = 0.8;
   const Point_2* last = nullptr;
   for (const CurveRow& row : table.rows) {
@@ -63,7 +63,7 @@ void KeepTangents(Occupied& occupied, const CurveTable& table, const PaperMap& m
   }
 }
 
-void WriteSheetStart(Svg& svg, const PaperSize& sheet, const std::string& title) {
+void WriteSheetStart(CSvg& svg, const PaperSize& sheet, const std::string& title) {
   svg.xml.Declaration();
   const std::string w = FixedText(sheet.width, 0), h = FixedText(sheet.height, 0);
   svg.Start("svg", {{"xmlns", "http://www.w3.org/2000/svg"}, {"version", "1.1"}});
@@ -78,7 +78,7 @@ void WriteSheetStart(Svg& svg, const PaperSize& sheet, const std::string& title)
 }
 
 // The drawing's group and the document, which WriteSheetStart opened.
-void WriteSheetEnd(Svg& svg) {
+void WriteSheetEnd(CSvg& svg) {
   svg.EndGroup();
   svg.EndGroup();
 }
@@ -87,8 +87,8 @@ void WriteSheetEnd(Svg& svg) {
 // along it out of each other's way, then placed in order of importance,
 // the posts before the main points (whose stations are in the table too),
 // the hundred-metre digits last; a text with no room is left out.
-void PlaceLabels(Svg& svg, const Svg& jdLabels, std::vector<CrossLabel>& mainPoints,
-                 std::vector<CrossLabel>& posts, std::vector<CrossLabel>& hundreds, Occupied& occupied,
+void PlaceLabels(CSvg& svg, const CSvg& jdLabels, std::vector<CrossLabel>& mainPoints,
+                 std::vector<CrossLabel>& posts, std::vector<CrossLabel>& hundreds, COccupied& occupied,
                  const Rect& within, double k) {
   for (double side : {1.0, -1.0}) {
     std::vector<CrossLabel*> run;
@@ -97,9 +97,9 @@ void PlaceLabels(Svg& svg, const Svg& jdLabels, std::vector<CrossLabel>& mainPoi
         if (label.side == side) run.push_back(&label);
     Spread(run, k);
   }
-  Svg leaders, texts;
+  CSvg leaders, texts;
   texts.Insert(jdLabels);
-  LabelPlacer placer(occupied, within, k);
+  CLabelPlacer placer(occupied, within, k);
   for (auto* labels : {&posts, &mainPoints, &hundreds})
     for (CrossLabel& label : *labels)
       if (placer.Place(label, labels != &hundreds)) WriteCrossLabel(leaders, texts, label);
@@ -114,8 +114,8 @@ void PlaceLabels(Svg& svg, const Svg& jdLabels, std::vector<CrossLabel>& mainPoi
 // The line drawn at one map: the tangents, the centre line, its marks and
 // labels as SVG, and what all of these cover on paper.
 struct LineDrawing {
-  Svg svg;
-  Occupied covered;
+  CSvg svg;
+  COccupied covered;
 };
 
 // The centre line at one map: its steps, and its pieces for the labels to
@@ -124,7 +124,7 @@ struct LineAt {
   PlanView view;
   std::vector<Step> steps;
   std::vector<Point_2> trace;
-  Occupied line;
+  COccupied line;
 };
 
 LineAt LineAtMap(const CurveTable& table, const PaperMap& map) {
@@ -143,14 +143,14 @@ LineDrawing DrawLine(const LineAt& at, const Rect& within, const std::vector<Rec
   const CurveTable& table = at.view.table;
   const PaperMap& map = at.view.map;
   LineDrawing drawn;
-  Svg& svg = drawn.svg;
-  Occupied& occupied = drawn.covered;
+  CSvg& svg = drawn.svg;
+  COccupied& occupied = drawn.covered;
   occupied = at.line;
   for (const Rect& r : keep) occupied.AddText(BoxOf(r));
   WriteTangents(svg, table, map);
   const Point_2 start = table.chain.lines.front()->source();
   WriteCentreLine(svg, start, at.steps, map);
-  Svg jdLabels;
+  CSvg jdLabels;
   WriteIntersectionPoints(svg, jdLabels, at.view, occupied, within);
   std::vector<CrossLabel> mainPoints = WriteMainPoints(svg, at.view);
   StationLabels stations = WriteStations(svg, at.view);
@@ -162,7 +162,7 @@ LineDrawing DrawLine(const LineAt& at, const Rect& within, const std::vector<Rec
 
 // Whether the drawing, moved by `by`, meets none of the rectangles grown
 // by `gap` on every side.
-bool ClearOf(const Occupied& covered, const std::vector<Rect>& rects, const Vector_2& by, double gap) {
+bool ClearOf(const COccupied& covered, const std::vector<Rect>& rects, const Vector_2& by, double gap) {
   for (const Rect& r : rects) {
     const Rect moved{r.left - gap - by.x(), r.top - gap - by.y(), r.right + gap - by.x(),
                      r.bottom + gap - by.y()};
@@ -259,7 +259,7 @@ Layout LayOut(const CurveTable& table, const Extent& extent, const ScaleChoice& 
   return CentredLayout(table, extent, scale.denominator, tableLayout, sheet);
 }
 
-void WriteFurniture(Svg& svg, const TableLayout& tableLayout, const Layout& layout, const PaperSize& sheet,
+void WriteFurniture(CSvg& svg, const TableLayout& tableLayout, const Layout& layout, const PaperSize& sheet,
                     const PlanOptions& options, const CurveTable& table) {
   const Rect frame = FrameOf(sheet);
   const std::int64_t denominator = layout.denominator;
@@ -294,7 +294,7 @@ PlanResult PlanSvg(const PlanOptions& options, const CurveTable& table) {
   const TableLayout tableLayout = CurveTableLayout(table, frame.Width() - 40, 0.45 * frame.Height());
   const Layout layout = LayOut(table, *extent, scale, options.scale == 0, tableLayout, sheet);
 
-  Svg svg;
+  CSvg svg;
   WriteSheetStart(svg, sheet, options.title);
   svg.Insert(layout.line.svg);
   WriteFurniture(svg, tableLayout, layout, sheet, options, table);

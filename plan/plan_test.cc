@@ -45,11 +45,11 @@ TEST(Plan, CentreLineFollowsTheAlignment) {
       stations.push_back(map(row.point));
 
     double worst = 0;
-    Follower onDrawn(drawn);
+    CFollower onDrawn(drawn);
     for (const Xy& p : stations) worst = std::max(worst, onDrawn(p));
     EXPECT_LT(worst, 0.005) << "mm from a station to the drawn line";
     worst = 0;
-    Follower onAlignment(stations);
+    CFollower onAlignment(stations);
     for (size_t i = 1; i < drawn.size(); ++i)
       worst = std::max(worst,
                        onAlignment({(drawn[i - 1].x + drawn[i].x) / 2, (drawn[i - 1].y + drawn[i].y) / 2}));

@@ -165,9 +165,9 @@ inline double DistanceToSegment(Xy p, Xy a, Xy b) {
 
 // How far points, taken in order along a line, lie from that line: each
 // is looked for near where the one before it was found.
-class Follower {
+class CFollower {
  public:
-  explicit Follower(const std::vector<Xy>& line) : line_(line) {}
+  explicit CFollower(const std::vector<Xy>& line) : line_(line) {}
   double operator()(Xy p) {
     double best = INFINITY;
     const size_t from = hint_ > 100 ? hint_ - 100 : 0;
@@ -240,7 +240,7 @@ inline void Collect(xmlNode* node, Drawing& drawing) {
 
 inline Drawing Read(const std::string& svg) {
   Drawing drawing;
-  XmlErrors errors;
+  CXmlErrors errors;
   XmlDoc doc(
       xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "plan.svg", nullptr, XML_PARSE_NONET));
   drawing.errors = errors.text;

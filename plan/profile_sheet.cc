@@ -153,7 +153,7 @@ ProfileMap MapOf(const Span& span, const Rect& graph, std::int64_t n) {
 
 // The places taken along the sheet's width in one row of texts: a text
 // goes only where it meets none before it.
-class Row {
+class CTextRow {
  public:
   bool Take(double from, double to) {
     auto next = taken.lower_bound(from);
@@ -171,7 +171,7 @@ const char* const kFonts =
     "'Microsoft YaHei','微软雅黑',SimHei,'Noto Sans CJK SC','Source Han Sans SC',"
     "'WenQuanYi Micro Hei','WenQuanYi Zen Hei','Droid Sans Fallback','PingFang SC',sans-serif";
 
-void WriteStart(Svg& svg, const std::string& title) {
+void WriteStart(CSvg& svg, const std::string& title) {
   svg.xml.Declaration();
   const std::string w = FixedText(kA3.width, 0), h = FixedText(kA3.height, 0);
   svg.Start("svg", {{"xmlns", "http://www.w3.org/2000/svg"}, {"version", "1.1"}});
@@ -184,7 +184,7 @@ void WriteStart(Svg& svg, const std::string& title) {
   svg.Attribute("fill", "none").Attribute("stroke-linecap", "round").xml.Children();
 }
 
-void WriteFrameAndBands(Svg& svg, const Layout& l) {
+void WriteFrameAndBands(CSvg& svg, const Layout& l) {
   svg.Rectangle(l.frame, {{"stroke", "#000"}, {"stroke-width", "0.7"}});
   svg.Group({{"id", "bands"}, {"stroke", "#000"}, {"stroke-width", "0.25"}});
   const double column = l.frame.left + kColumn;
@@ -198,12 +198,12 @@ void WriteFrameAndBands(Svg& svg, const Layout& l) {
   svg.EndGroup();
 }
 
-void WriteGrid(Svg& svg, const Layout& l, const ProfileMap& map) {
+void WriteGrid(CSvg& svg, const Layout& l, const ProfileMap& map) {
   const double step = GridStep(map.k.height);
   const double lowest = map.h0 - (l.graph.bottom - map.y0) / map.k.height;
   const double highest = map.h0 + (map.y0 - l.graph.top) / map.k.height;
   svg.Group({{"id", "grid"}, {"stroke", "#bbb"}, {"stroke-width", "0.13"}});
-  Svg numbers;
+  CSvg numbers;
   for (double h = std::ceil(lowest / step) * step; h <= highest; h += step) {
     const double y = map.Y(h);
     svg.Line("", Point_2(l.graph.left, y), Point_2(l.graph.right, y));
@@ -217,7 +217,7 @@ void WriteGrid(Svg& svg, const Layout& l, const ProfileMap& map) {
 
 // The design line: straight grades between the curves, each curve in
 // chords of at most a millimetre on paper.
-std::string DesignPath(const CProfile& profile, const ProfileMap& map, Svg& svg) {
+std::string DesignPath(const CProfile& profile, const ProfileMap& map, CSvg& svg) {
   std::string d;
   const auto to = [&](double s) {
     d += d.empty() ? "M " : " L ";
@@ -234,7 +234,7 @@ std::string DesignPath(const CProfile& profile, const ProfileMap& map, Svg& svg)
   return d;
 }
 
-void WriteLines(Svg& svg, const CProfile& profile, const ProfileMap& map) {
+void WriteLines(CSvg& svg, const CProfile& profile, const ProfileMap& map) {
   std::string grade;
   for (const GradeChange& c : profile.Changes()) {
     grade += grade.empty() ? "M " : " L ";
@@ -258,10 +258,10 @@ void WriteLines(Svg& svg, const CProfile& profile, const ProfileMap& map) {
 // Each grade change point's texts, turned to read upward, in the row
 // above the lines, after a leader from the point; a point whose texts
 // would meet those of one before it keeps its mark alone.
-void WriteChangeLabels(Svg& svg, const CProfile& profile, const ProfileMap& map, const StationNamer& name,
+void WriteChangeLabels(CSvg& svg, const CProfile& profile, const ProfileMap& map, const StationNamer& name,
                        const Rect& zone) {
-  Svg leaders, texts;
-  Row row;
+  CSvg leaders, texts;
+  CTextRow row;
   const std::vector<GradeChange>& changes = profile.Changes();
   for (size_t i = 0; i < changes.size(); ++i) {
     const GradeChange& c = changes[i];
@@ -291,7 +291,7 @@ void WriteChangeLabels(Svg& svg, const CProfile& profile, const ProfileMap& map,
 
 // 设计坡度: each grade section crossed by a line that rises or falls with
 // it, its grade above and its length below, where they fit.
-void WriteGradeBand(Svg& lines, Svg& texts, const CProfile& profile, const ProfileMap& map, const Rect& band) {
+void WriteGradeBand(CSvg& lines, CSvg& texts, const CProfile& profile, const ProfileMap& map, const Rect& band) {
   const std::vector<GradeChange>& changes = profile.Changes();
   const double middle = 0.5 * (band.top + band.bottom);
   for (size_t i = 0; i < changes.size(); ++i) {
@@ -314,14 +314,14 @@ void WriteGradeBand(Svg& lines, Svg& texts, const CProfile& profile, const Profi
 // 设计高程: the design elevation, turned to read upward, at the grade
 // change points first, then at the curves' ends, then at the other
 // stations given, each where it meets none before it.
-void WriteElevationBand(Svg& texts, const ProfileSheetInputs& inputs, const ProfileMap& map, const Rect& band,
+void WriteElevationBand(CSvg& texts, const ProfileSheetInputs& inputs, const ProfileMap& map, const Rect& band,
                         double from, double to) {
   std::vector<double> at;
   for (const GradeChange& c : inputs.profile->Changes()) at.push_back(c.point.distance);
   for (const GradeChange& c : inputs.profile->Changes())
     if (c.HasCurve()) at.insert(at.end(), {c.begin, c.end});
   at.insert(at.end(), inputs.elevationsAt.begin(), inputs.elevationsAt.end());
-  Row row;
+  CTextRow row;
   const double half = 0.5 * kBandSize * kLineSpacing;
   for (double s : at) {
     if (s < from || s > to) continue;
@@ -334,9 +334,9 @@ void WriteElevationBand(Svg& texts, const ProfileSheetInputs& inputs, const Prof
 
 // 里程: the kilometre posts, then the hundreds' digits, each with its
 // tick, where its text meets none before it.
-void WriteStationBand(Svg& lines, Svg& texts, const ProfileSheetInputs& inputs, const ProfileMap& map,
+void WriteStationBand(CSvg& lines, CSvg& texts, const ProfileSheetInputs& inputs, const ProfileMap& map,
                       const Rect& band, double from, double to) {
-  Row row;
+  CTextRow row;
   for (bool posts : {true, false})
     for (const BandStation& station : inputs.stations) {
       if (station.post != posts || station.distance < from || station.distance > to) continue;
@@ -352,7 +352,7 @@ void WriteStationBand(Svg& lines, Svg& texts, const ProfileSheetInputs& inputs, 
 // 平曲线: the straights as a line along the band's middle, each curve a
 // step to the side it turns to (up for a right-hand curve), its spirals
 // the slopes, its name and radius on it where they fit.
-void WriteCurveBand(Svg& lines, Svg& texts, const ProfileSheetInputs& inputs, const ProfileMap& map,
+void WriteCurveBand(CSvg& lines, CSvg& texts, const ProfileSheetInputs& inputs, const ProfileMap& map,
                     const Rect& band, double from, double to) {
   const double middle = 0.5 * (band.top + band.bottom);
   const auto clamp = [&](double s) { return map.X(std::min(std::max(s, from), to)); };
@@ -374,9 +374,9 @@ void WriteCurveBand(Svg& lines, Svg& texts, const ProfileSheetInputs& inputs, co
   lines.Path({{"stroke", "#000"}, {"stroke-width", "0.35"}}, d);
 }
 
-void WriteBands(Svg& svg, const ProfileSheetInputs& inputs, const Layout& l, const ProfileMap& map,
+void WriteBands(CSvg& svg, const ProfileSheetInputs& inputs, const Layout& l, const ProfileMap& map,
                 const Span& span) {
-  Svg lines, texts;
+  CSvg lines, texts;
   WriteGradeBand(lines, texts, *inputs.profile, map, l.bands[0]);
   WriteElevationBand(texts, inputs, map, l.bands[1], span.from, span.to);
   WriteStationBand(lines, texts, inputs, map, l.bands[2], span.from, span.to);
@@ -391,7 +391,7 @@ void WriteBands(Svg& svg, const ProfileSheetInputs& inputs, const Layout& l, con
 
 // The vertical scale's denominator is whole for every scale of the
 // series, whose smallest is 1:500.
-void WriteTitle(Svg& svg, const Rect& r, const std::string& title, std::int64_t n) {
+void WriteTitle(CSvg& svg, const Rect& r, const std::string& title, std::int64_t n) {
   svg.Group({{"id", "title-block"}, {"stroke", "#000"}, {"stroke-width", "0.35"}});
   svg.Rectangle(r, {});
   const double head = r.top + 8;
@@ -423,7 +423,7 @@ ProfileSheetResult ProfileSheetSvg(const ProfileSheetInputs& inputs) {
   const ScaleChoice scale = ChooseProfileScale(inputs.scale, span, layout.graph);
   if (scale.error) return Failure(*scale.error);
   const ProfileMap map = MapOf(span, layout.graph, scale.denominator);
-  Svg svg;
+  CSvg svg;
   WriteStart(svg, inputs.title);
   WriteFrameAndBands(svg, layout);
   WriteGrid(svg, layout, map);

@@ -42,7 +42,7 @@ std::string FittedTail(std::string_view text, double size, double width) {
   return tail;
 }
 
-std::string Svg::Number(double value) {
+std::string CSvg::Number(double value) {
   if (!std::isfinite(value)) {
     finite = false;
     value = 0;
@@ -50,29 +50,29 @@ std::string Svg::Number(double value) {
   return FixedText(value, 3);
 }
 
-std::string Svg::Pair(const Point_2& p) { return Number(p.x()) + ' ' + Number(p.y()); }
+std::string CSvg::Pair(const Point_2& p) { return Number(p.x()) + ' ' + Number(p.y()); }
 
-Svg& Svg::Start(std::string_view name, SvgAttributes attributes) {
+CSvg& CSvg::Start(std::string_view name, SvgAttributes attributes) {
   xml.Start(name);
   for (const auto& [key, value] : attributes) xml.Attribute(key, value);
   return *this;
 }
 
-Svg& Svg::Attribute(std::string_view name, double value) {
+CSvg& CSvg::Attribute(std::string_view name, double value) {
   xml.VerbatimAttribute(name, Number(value));
   return *this;
 }
 
-void Svg::Group(SvgAttributes attributes) { Start("g", attributes).xml.Children(); }
+void CSvg::Group(SvgAttributes attributes) { Start("g", attributes).xml.Children(); }
 
-void Svg::EndGroup() { xml.End(); }
+void CSvg::EndGroup() { xml.End(); }
 
-void Svg::Insert(const Svg& other) {
+void CSvg::Insert(const CSvg& other) {
   xml.Markup(other.xml.Bytes());
   finite = finite && other.finite;
 }
 
-void Svg::Line(std::string_view cls, const Point_2& a, const Point_2& b, std::string_view width) {
+void CSvg::Line(std::string_view cls, const Point_2& a, const Point_2& b, std::string_view width) {
   xml.Start("line");
   if (!cls.empty()) xml.Attribute("class", cls);
   if (!width.empty()) xml.Attribute("stroke-width", width);
@@ -80,37 +80,37 @@ void Svg::Line(std::string_view cls, const Point_2& a, const Point_2& b, std::st
   xml.Empty();
 }
 
-void Svg::Circle(std::string_view cls, const Point_2& c, double r) {
+void CSvg::Circle(std::string_view cls, const Point_2& c, double r) {
   Start("circle", {{"class", cls}}).Attribute("cx", c.x()).Attribute("cy", c.y()).Attribute("r", r);
   xml.Empty();
 }
 
-void Svg::Rectangle(const Rect& r, SvgAttributes style) {
+void CSvg::Rectangle(const Rect& r, SvgAttributes style) {
   xml.Start("rect");
   Attribute("x", r.left).Attribute("y", r.top).Attribute("width", r.Width()).Attribute("height", r.Height());
   for (const auto& [key, value] : style) xml.Attribute(key, value);
   xml.Empty();
 }
 
-void Svg::Path(SvgAttributes attributes, std::string_view d) {
+void CSvg::Path(SvgAttributes attributes, std::string_view d) {
   Start("path", attributes).xml.VerbatimAttribute("d", d).Empty();
 }
 
-void Svg::TextStart(std::string_view cls, const Point_2& p, double size, std::string_view anchor) {
+void CSvg::TextStart(std::string_view cls, const Point_2& p, double size, std::string_view anchor) {
   xml.Start("text");
   if (!cls.empty()) xml.Attribute("class", cls);
   Attribute("x", p.x()).Attribute("y", p.y()).Attribute("font-size", size);
   if (anchor != "start") xml.Attribute("text-anchor", anchor);
 }
 
-void Svg::Label(std::string_view cls, const Point_2& p, double size, std::string_view anchor,
+void CSvg::Label(std::string_view cls, const Point_2& p, double size, std::string_view anchor,
                 std::string_view text) {
   TextStart(cls, p, size, anchor);
   xml.Content();
   Text(text).xml.Close();
 }
 
-void Svg::TurnedLabel(std::string_view cls, const Point_2& p, double degrees, double size,
+void CSvg::TurnedLabel(std::string_view cls, const Point_2& p, double degrees, double size,
                       std::string_view anchor, std::string_view text) {
   TextStart(cls, p, size, anchor);
   xml.VerbatimAttribute("transform", "rotate(" + Number(degrees) + ' ' + Pair(p) + ')');
@@ -118,7 +118,7 @@ void Svg::TurnedLabel(std::string_view cls, const Point_2& p, double degrees, do
   Text(text).xml.Close();
 }
 
-Svg& Svg::Text(std::string_view text) {
+CSvg& CSvg::Text(std::string_view text) {
   xml.Text(OneLineText(text));
   return *this;
 }

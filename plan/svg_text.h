@@ -30,7 +30,7 @@ std::string FittedTail(std::string_view text, double size, double width);
 
 using SvgAttributes = std::initializer_list<std::pair<std::string_view, std::string_view>>;
 
-class Svg {
+class CSvg {
  public:
   // A coordinate or length on paper with three decimals. A number that is
   // not finite is written as 0 and spoils the whole drawing.
@@ -38,9 +38,9 @@ class Svg {
   // "x y".
   std::string Pair(const Point_2& p);
 
-  Svg& Start(std::string_view name, SvgAttributes attributes = {});
-  Svg& Attribute(std::string_view name, double value);
-  Svg& Attribute(std::string_view name, std::string_view value) {
+  CSvg& Start(std::string_view name, SvgAttributes attributes = {});
+  CSvg& Attribute(std::string_view name, double value);
+  CSvg& Attribute(std::string_view name, std::string_view value) {
     xml.Attribute(name, value);
     return *this;
   }
@@ -48,8 +48,8 @@ class Svg {
   // A group of elements with the given attributes, up to EndGroup.
   void Group(SvgAttributes attributes);
   void EndGroup();
-  // Markup written by another Svg.
-  void Insert(const Svg& other);
+  // Markup written by another CSvg.
+  void Insert(const CSvg& other);
 
   // width (optional): the stroke width of this line.
   void Line(std::string_view cls, const Point_2& a, const Point_2& b, std::string_view width = {});
@@ -64,9 +64,9 @@ class Svg {
   void TurnedLabel(std::string_view cls, const Point_2& p, double degrees, double size,
                    std::string_view anchor, std::string_view text);
   // Character data with its line breaks and tabs as spaces.
-  Svg& Text(std::string_view text);
+  CSvg& Text(std::string_view text);
 
-  XmlWriter xml{0, 3};
+  CXmlWriter xml{0, 3};
   bool finite = true;
 
  private:

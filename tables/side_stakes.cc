@@ -107,7 +107,7 @@ std::size_t CornerCount(const CurveTable& table) {
 bool ForEachSideStakeRow(const CurveTable& table, double step, const SideStakeInputs& inputs,
                          const std::function<bool(const SideStakeRow&)>& sink) {
   const CWalk& walk = table.chain.walk;
-  CWalk::Cursor cursor(walk);
+  CWalk::CCursor cursor(walk);
   SideStakeRow row;
   return ForEachStation(table, step, [&](const StationRow& station) {
     const LinePoint at = cursor.Evaluate(station.station);

@@ -145,7 +145,7 @@ bool ForEachStation(const CurveTable& table, double step, const StationSink& sin
 
   // The regular stations, except those that a fixed row stands for.
   if (Regular(step)) {
-    CWalk::Cursor walk(table.chain.walk);
+    CWalk::CCursor walk(table.chain.walk);
     StationRow row;
     for (const Stretch& stretch : StretchesOf(table)) {
       const Multiples k = MultiplesIn(stretch, step);

@@ -59,7 +59,7 @@ TEST(WorkbookBytes, NoFolderForTheScratchFile) {
   inputs.sheets.push_back(CurveTableSheet(table, CatalogueWarningText));
   std::string bytes = "kept";
   const std::optional<Error> error = [&] {
-    const EnvironmentOverride temp("TMPDIR", "/nonexistent/velmaro");
+    const CEnvironmentOverride temp("TMPDIR", "/nonexistent/velmaro");
     return WorkbookBytes(inputs, bytes);
   }();
   EXPECT_TRUE(IsError(error, Message::WorkbookNoScratch, {}));
@@ -143,7 +143,7 @@ TEST(WorkbookBytes, SheetsInTheOrderGiven) {
   std::string bytes;
   ASSERT_FALSE(WorkbookBytes(inputs, bytes));
 
-  const ScratchDir dir;
+  const CScratchDir dir;
   const std::filesystem::path reader =
       std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "deliverables" / "read_xlsx.py";
   std::string command = "/usr/bin/python3 '" + reader.string() + "' --sheets '" + dir.Write("a.xlsx", bytes).string() +

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 const char kPlaceholder[] = "existing output\r\n";
 
-class Recorder : public CMainWindow {
+class CRecorder : public CMainWindow {
  public:
   std::string GetTitle() const override { return "Velmaro"; }
   int ShowBox(BoxKind kind, const std::string& text, const std::string&) override {
@@ -37,15 +37,15 @@ class Recorder : public CMainWindow {
   std::vector<std::string> boxes;
 };
 
-class Folder {
+class CFolder {
  public:
-  Folder() {
+  CFolder() {
     static int counter = 0;
     path = fs::temp_directory_path() /
            ("velmaro-hostile-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     fs::create_directories(path);
   }
-  ~Folder() {
+  ~CFolder() {
     std::error_code ignored;
     fs::permissions(path / "input.txt", fs::perms::owner_all, ignored);
     fs::remove_all(path, ignored);
@@ -78,7 +78,7 @@ Outcome RunOn(const fs::path& input) {
   WriteFile(inputs.Output(OutputId::Axes).path, kPlaceholder);
   WriteFile(inputs.Output(OutputId::Geopak).path, kPlaceholder);
   Outcome outcome;
-  Recorder recorder;
+  CRecorder recorder;
   const auto start = std::chrono::steady_clock::now();
   RunGeneration(inputs, recorder);
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -171,7 +171,7 @@ std::vector<Case> Cases() {
 TEST(HostileInput, EachEndsInItsMessage) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
-    Folder folder;
+    CFolder folder;
     const fs::path input = folder.path / "input.txt";
     WriteFile(input, c.bytes);
     ExpectOutcome(RunOn(input), c.expected, input);
@@ -205,7 +205,7 @@ TEST(HostileInput, ReadLikeTheirPlainForm) {
   };
   for (const Pair& p : pairs) {
     SCOPED_TRACE(p.name);
-    Folder odd, plain;
+    CFolder odd, plain;
     WriteFile(odd.path / "input.txt", p.odd);
     WriteFile(plain.path / "input.txt", p.plain);
     const Outcome a = RunOn(odd.path / "input.txt");
@@ -220,14 +220,14 @@ TEST(HostileInput, ReadLikeTheirPlainForm) {
 TEST(HostileInput, InputThatCannotBeRead) {
   {
     SCOPED_TRACE("a folder given as the input");
-    Folder folder;
+    CFolder folder;
     const fs::path input = folder.path / "folder.txt";
     fs::create_directory(input);
     ExpectOutcome(RunOn(input), OpenFailed(input), input);
   }
   {
     SCOPED_TRACE("a missing file");
-    Folder folder;
+    CFolder folder;
     const fs::path input = folder.path / "missing.txt";
     ExpectOutcome(RunOn(input), OpenFailed(input), input);
   }
@@ -236,7 +236,7 @@ TEST(HostileInput, InputThatCannotBeRead) {
 // A file without read permission. Root reads it anyway, so as root the run
 // happens in a child process that has become the unprivileged user nobody.
 TEST(HostileInput, FileWithoutReadPermission) {
-  Folder folder;
+  CFolder folder;
   const fs::path input = folder.path / "input.txt";
   WriteFile(input, "QD 0 0\nZD 100 0\n");
   // The outputs exist beforehand and must stay as they are.
@@ -247,7 +247,7 @@ TEST(HostileInput, FileWithoutReadPermission) {
   auto check = [&]() -> int {
     GenerationInputs inputs = GenerationInputs::Beside(input);
     inputs.Output(OutputId::Axes).wanted = inputs.Output(OutputId::Geopak).wanted = true;
-    Recorder recorder;
+    CRecorder recorder;
     RunGeneration(inputs, recorder);
     if (recorder.boxes.size() != 1) return 1;
     return recorder.boxes[0] == OpenFailed(input) ? 0 : 2;

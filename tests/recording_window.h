@@ -15,9 +15,9 @@ struct RecordedBox {
   std::string caption;
 };
 
-class RecordingWindow : public CMainWindow {
+class CRecordingWindow : public CMainWindow {
  public:
-  explicit RecordingWindow(std::string windowTitle = "Velmaro") : title(std::move(windowTitle)) {}
+  explicit CRecordingWindow(std::string windowTitle = "Velmaro") : title(std::move(windowTitle)) {}
 
   std::string GetTitle() const override { return title; }
   int ShowBox(BoxKind kind, const std::string& text, const std::string& caption) override {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 
-ScratchDir::ScratchDir() {
+CScratchDir::CScratchDir() {
   static std::atomic<int> counter{0};
   auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   dir = std::filesystem::temp_directory_path() /
@@ -14,12 +14,12 @@ ScratchDir::ScratchDir() {
   std::filesystem::create_directories(dir);
 }
 
-ScratchDir::~ScratchDir() {
+CScratchDir::~CScratchDir() {
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 }
 
-std::filesystem::path ScratchDir::Write(const std::string& name, const std::string& bytes) const {
+std::filesystem::path CScratchDir::Write(const std::string& name, const std::string& bytes) const {
   std::filesystem::path file = dir / std::filesystem::u8path(name);
   WriteFile(file, bytes);
   return file;
@@ -30,14 +30,14 @@ std::string ReadBytes(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-EnvironmentOverride::EnvironmentOverride(const char* name, const char* value) : name(name) {
+CEnvironmentOverride::CEnvironmentOverride(const char* name, const char* value) : name(name) {
   if (const char* before = std::getenv(name)) saved = before;
   Set(value);
 }
 
-EnvironmentOverride::~EnvironmentOverride() { Set(saved ? saved->c_str() : nullptr); }
+CEnvironmentOverride::~CEnvironmentOverride() { Set(saved ? saved->c_str() : nullptr); }
 
-void EnvironmentOverride::Set(const char* value) const {
+void CEnvironmentOverride::Set(const char* value) const {
 #ifdef _WIN32
   // An empty value removes the variable.
   _putenv_s(name.c_str(), value ? value : "");

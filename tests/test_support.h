@@ -17,10 +17,10 @@
 #include "base/error.h"
 
 // A fresh folder under the system's temporary folder, removed afterwards.
-class ScratchDir {
+class CScratchDir {
  public:
-  ScratchDir();
-  ~ScratchDir();
+  CScratchDir();
+  ~CScratchDir();
   const std::filesystem::path& path() const { return dir; }
   // Writes bytes to a file in the folder and returns its path.
   std::filesystem::path Write(const std::string& name, const std::string& bytes) const;
@@ -36,12 +36,12 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
 // An environment variable set to value (nullptr: removed) while the
 // object lives; the value it had before comes back afterwards.
-class EnvironmentOverride {
+class CEnvironmentOverride {
  public:
-  EnvironmentOverride(const char* name, const char* value);
-  ~EnvironmentOverride();
-  EnvironmentOverride(const EnvironmentOverride&) = delete;
-  EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+  CEnvironmentOverride(const char* name, const char* value);
+  ~CEnvironmentOverride();
+  CEnvironmentOverride(const CEnvironmentOverride&) = delete;
+  CEnvironmentOverride& operator=(const CEnvironmentOverride&) = delete;
   void Set(const char* value) const;
 
  private:

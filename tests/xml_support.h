@@ -18,12 +18,12 @@
 #include <string_view>
 
 // libxml2's messages go into a text instead of stderr while one lives.
-class XmlErrors {
+class CXmlErrors {
  public:
-  XmlErrors() { xmlSetStructuredErrorFunc(&text, &XmlErrors::Collect); }
-  ~XmlErrors() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
-  XmlErrors(const XmlErrors&) = delete;
-  XmlErrors& operator=(const XmlErrors&) = delete;
+  CXmlErrors() { xmlSetStructuredErrorFunc(&text, &CXmlErrors::Collect); }
+  ~CXmlErrors() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
+  CXmlErrors(const CXmlErrors&) = delete;
+  CXmlErrors& operator=(const CXmlErrors&) = delete;
 
   static void Collect(void* context, xmlErrorPtr error) {
     if (error && error->message) *static_cast<std::string*>(context) += error->message;
@@ -38,7 +38,7 @@ using XmlDoc = std::unique_ptr<xmlDoc, XmlDocDeleter>;
 
 // The parsed document, or null with libxml2's messages in errors.
 inline XmlDoc ParseXml(const std::string& text, const char* name, std::string& errors) {
-  XmlErrors collected;
+  CXmlErrors collected;
   XmlDoc doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), name, nullptr, XML_PARSE_NONET));
   errors = collected.text;
   return doc;

@@ -225,7 +225,7 @@ double IoFloor(const std::vector<fs::path>& inputs, const std::vector<uintmax_t>
   return seconds;
 }
 
-class QuietWindow : public CMainWindow {
+class CQuietWindow : public CMainWindow {
  public:
   std::string GetTitle() const override { return "Velmaro"; }
   int ShowBox(BoxKind kind, const std::string& text, const std::string&) override {
@@ -240,7 +240,7 @@ struct Phases {
 
 // The three stages timed in this process on the same inputs.
 Phases TimePhases(const std::vector<fs::path>& inputs) {
-  QuietWindow window;
+  CQuietWindow window;
   Phases phases;
   for (const auto& p : inputs) {
     CAlignment document(window);
@@ -369,7 +369,7 @@ void PrintComparison(const std::vector<Scenario>& scenarios) {
 // stations and offsets (-50 m to 50 m) drawn evenly along it, the same on
 // every run.
 void WriteSurveyedPoints(const fs::path& alignment, const fs::path& path, size_t n) {
-  QuietWindow window;
+  CQuietWindow window;
   CAlignment document(window);
   if (!document.Load(alignment) || !document.FitCurves() || !document.BuildElements()) Fail("cannot build the line");
   const CWalk walk(document.elements);

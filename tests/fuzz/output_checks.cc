@@ -56,7 +56,7 @@ xmlSchemaPtr LandXmlSchema() {
     const std::string path = LandXmlSchemaPath().string();
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored)) return nullptr;
-    XmlErrors errors;
+    CXmlErrors errors;
     xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(path.c_str());
     xmlSchemaPtr parsed = xmlSchemaParse(parser);
     xmlSchemaFreeParserCtxt(parser);
@@ -240,9 +240,9 @@ std::string CheckXml(const std::string& bytes, bool landXml) {
   XmlDoc doc = ParseXml(bytes, landXml ? "output.xml" : "output.svg", errors);
   if (!doc) return "not well formed: " + errors;
   if (!landXml || !LandXmlSchema()) return "";
-  XmlErrors collected;
+  CXmlErrors collected;
   xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(LandXmlSchema());
-  xmlSchemaSetValidStructuredErrors(validator, &XmlErrors::Collect, &collected.text);
+  xmlSchemaSetValidStructuredErrors(validator, &CXmlErrors::Collect, &collected.text);
   const int result = xmlSchemaValidateDoc(validator, doc.get());
   xmlSchemaFreeValidCtxt(validator);
   return result == 0 ? "" : "not valid LandXML 1.2: " + collected.text;

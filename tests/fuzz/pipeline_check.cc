@@ -340,7 +340,7 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
 
   // The document stages alone, to learn the element list the files must
   // match.
-  RecordingWindow stages;
+  CRecordingWindow stages;
   stages.answer = kIdNo;
   CAlignment document(stages);
   const bool built = document.Load(inputPath) && document.FitCurves() && document.BuildElements();
@@ -368,7 +368,7 @@ std::string CheckPipeline(const std::string& input, const std::filesystem::path&
   }
 
   // The generation run itself.
-  RecordingWindow recorder;
+  CRecordingWindow recorder;
   recorder.answer = kIdNo;
   const GenerationResult result = RunGeneration(inputs, recorder);
   if (recorder.boxes.empty()) return "the run showed no box";

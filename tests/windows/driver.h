@@ -156,9 +156,9 @@ struct Box {
 };
 
 // The open program, its main dialog, and the windows it owns.
-class Program {
+class CProgram {
  public:
-  Program() {
+  CProgram() {
     const std::wstring exe = DosPath(exeArg);
     std::wstring command = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
@@ -178,7 +178,7 @@ class Program {
     if (!main) ADD_FAILURE() << "the main dialog did not appear within " << kWaitMs << " ms";
   }
 
-  ~Program() {
+  ~CProgram() {
     if (!process.hProcess) return;
     if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
       TerminateProcess(process.hProcess, 99);
@@ -416,7 +416,7 @@ inline CliRun RunCli(const fs::path& folder, const std::wstring& arguments) {
 }  // namespace e2e
 
 #define START_PROGRAM(program) \
-  e2e::Program program;        \
+  e2e::CProgram program;        \
   ASSERT_TRUE(program.Started())
 
 #endif

@@ -347,11 +347,11 @@ TEST(AboutBox, OpensAndClosesWithEnterAndEsc) {
 TEST(MainDialog, ClosesWithExitCode2) {
   const struct {
     const char* how;
-    std::function<void(Program&)> close;
+    std::function<void(CProgram&)> close;
   } ways[] = {
-      {"Esc", [](Program& p) { PressKey(p.main, VK_ESCAPE); }},
-      {"close button", [](Program& p) { Click(p.Item(IDCANCEL)); }},
-      {"close box", [](Program& p) { PostMessageW(p.main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"Esc", [](CProgram& p) { PressKey(p.main, VK_ESCAPE); }},
+      {"close button", [](CProgram& p) { Click(p.Item(IDCANCEL)); }},
+      {"close box", [](CProgram& p) { PostMessageW(p.main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);

@@ -46,7 +46,7 @@ struct Generated {
 // Clicks Generate and closes every box the run shows with OK (or Yes),
 // until none follows within a second; `shoot` names the screenshot of the
 // first box that is not the summary.
-Generated Generate(Program& program, const wchar_t* shoot = nullptr) {
+Generated Generate(CProgram& program, const wchar_t* shoot = nullptr) {
   Generated run;
   Click(program.Item(IDOK));
   for (DWORD wait = kWaitMs;; wait = 1000) {
@@ -73,7 +73,7 @@ Generated Generate(Program& program, const wchar_t* shoot = nullptr) {
 
 // Clicks a box and waits until it shows the state asked for; a question,
 // if one comes first, is answered with `answer` and its text returned.
-std::string Toggle(Program& program, HWND check, int answer = IDYES) {
+std::string Toggle(CProgram& program, HWND check, int answer = IDYES) {
   const bool was = Checked(check);
   Click(check);
   std::string asked;
@@ -93,15 +93,15 @@ std::string Toggle(Program& program, HWND check, int answer = IDYES) {
   return asked;
 }
 
-void SetText(Program& program, int id, const std::wstring& text) {
+void SetText(CProgram& program, int id, const std::wstring& text) {
   SendMessageTimeoutW(program.Item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
                       5000, nullptr);
 }
 
-void SetStep(Program& program, const std::wstring& text) { SetText(program, kIdStep, text); }
+void SetStep(CProgram& program, const std::wstring& text) { SetText(program, kIdStep, text); }
 
 // Leaves exactly the boxes asked for ticked (none of their files exists).
-void TickOnly(Program& program, bool axes, bool geo, const std::vector<size_t>& further) {
+void TickOnly(CProgram& program, bool axes, bool geo, const std::vector<size_t>& further) {
   auto set = [&](HWND check, bool wanted) {
     if (Checked(check) != wanted) {
       EXPECT_EQ(Toggle(program, check), "");
@@ -133,12 +133,12 @@ std::vector<std::string> CliTexts(const std::string& errors, const std::string& 
 }
 
 // The environment variable set for one test (both programs inherit it).
-class ScopedEnvironment {
+class CScopedEnvironment {
  public:
-  ScopedEnvironment(const wchar_t* name, const wchar_t* value) : name(name) {
+  CScopedEnvironment(const wchar_t* name, const wchar_t* value) : name(name) {
     SetEnvironmentVariableW(name, value);
   }
-  ~ScopedEnvironment() { SetEnvironmentVariableW(name, nullptr); }
+  ~CScopedEnvironment() { SetEnvironmentVariableW(name, nullptr); }
 
  private:
   const wchar_t* name;
@@ -217,7 +217,7 @@ TEST(FurtherOutputs, BoxStatesAndQuestions) {
 // All ten outputs from the dialog are the bytes velmaro-cli.exe writes
 // with the same options, the LandXML time stamp from SOURCE_DATE_EPOCH.
 TEST(FurtherOutputs, EveryFileMatchesTheCli) {
-  const ScopedEnvironment epoch(L"SOURCE_DATE_EPOCH", L"1766275200");
+  const CScopedEnvironment epoch(L"SOURCE_DATE_EPOCH", L"1766275200");
   const fs::path dialog = CaseFolder(L"further-all\\dialog"), cli = CaseFolder(L"further-all\\cli");
   const std::wstring name = L"方案一.txt";
   for (const fs::path& folder : {dialog, cli})
@@ -411,7 +411,7 @@ TEST(FurtherOutputs, BadSettingOutShowsItsBoxAndWritesNothing) {
 // makes use of it is the bytes velmaro-cli.exe writes with --profile=PFILE,
 // its warnings the same, and a faulty profile shows the console's text.
 TEST(FurtherOutputs, ProfileOutputsMatchTheCli) {
-  const ScopedEnvironment epoch(L"SOURCE_DATE_EPOCH", L"1766275200");
+  const CScopedEnvironment epoch(L"SOURCE_DATE_EPOCH", L"1766275200");
   const fs::path dialog = CaseFolder(L"profile\\dialog"), cli = CaseFolder(L"profile\\cli");
   for (const fs::path& folder : {dialog, cli}) {
     fs::copy_file(Work(L"examples\\windows\\alignment.txt"), folder / L"a.txt");
