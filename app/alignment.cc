@@ -334,9 +334,9 @@ std::optional<Error> CAlignment::WriteWorkbook(const std::filesystem::path& path
   WorkbookInputs inputs{{CurveTableSheet(curves, WarningTexts())}, PathText(loadedFrom.filename()), OutputTimeStamp()};
   if (!numbering.Equations().empty()) inputs.sheets.push_back(EquationTableSheet(curves));
   inputs.sheets.push_back(StationTableSheet(curves, step, profile.get()));
-  if (profile) inputs.sheets.push_back({"竖曲线要素表", VerticalCurveHeader(), VerticalCurveRows(), {}, 0, {}});
   if (!sideOffsets.empty())
     inputs.sheets.push_back(SideStakeSheet(curves, {sideOffsets, step, NumberedText(curves), NumberedValue(curves), ElevationOf(Profile()), Profile()}));
+  if (profile) inputs.sheets.push_back({"竖曲线要素表", VerticalCurveHeader(), VerticalCurveRows(), {}, 0, {}});
   // A file of surveyed points that cannot be read fails the located table,
   // which tells why; the workbook goes without its sheet.
   if (!surveyFrom.empty() && !curves.error && !Surveyed().error)

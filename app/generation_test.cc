@@ -279,8 +279,8 @@ TEST(RunGeneration, TheSummaryListsTheOutputsInTheirOrder) {
   std::vector<std::filesystem::path> order;
   inputs.sideOffsets = {-5, 5};
   inputs.Input(InputId::Survey) = dir.Write("points.txt", "P1 436600 3375300\n");
-  for (const char* suffix : {".axes", ".geo", ".curves.csv", ".stations.csv", ".sides.csv", ".located.csv",
-                             ".vcurves.csv", ".xlsx", ".xml", ".dxf", ".svg", ".profile.svg"}) {
+  for (const char* suffix : {".axes", ".geo", ".curves.csv", ".stations.csv", ".sides.csv", ".vcurves.csv",
+                             ".located.csv", ".xlsx", ".xml", ".dxf", ".svg", ".profile.svg"}) {
     std::filesystem::path path = inputs.Input(InputId::Points);
     path += suffix;
     order.push_back(path);

@@ -30,14 +30,14 @@ constexpr OutputKind kOutputs[kOutputCount] = {
      [](CAlignment& document, const Path& path, const GenerationInputs& inputs) {
        return document.WriteSides(path, inputs.stationStep);
      }},
-    {OutputId::Located, ".located.csv", "--locate", false, Message::UsageLocated, "坐标反算表 (.located.csv)", true,
-     false, false, ProfileUse::Uses,
-     [](CAlignment& document, const Path& path, const GenerationInputs&) { return document.WriteLocated(path); }},
     {OutputId::VerticalCurves, ".vcurves.csv", "--vcurves", false, Message::UsageVerticalCurves,
      "竖曲线要素表 (.vcurves.csv)", true, true, false, ProfileUse::Needs,
      [](CAlignment& document, const Path& path, const GenerationInputs&) {
        return document.WriteVerticalCurves(path);
      }},
+    {OutputId::Located, ".located.csv", "--locate", false, Message::UsageLocated, "坐标反算表 (.located.csv)", true,
+     false, false, ProfileUse::Uses,
+     [](CAlignment& document, const Path& path, const GenerationInputs&) { return document.WriteLocated(path); }},
     {OutputId::Workbook, ".xlsx", "--xlsx", false, Message::UsageWorkbook, "Excel 工作簿 (.xlsx)", true, true, true,
      ProfileUse::Uses,
      [](CAlignment& document, const Path& path, const GenerationInputs& inputs) {

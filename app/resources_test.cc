@@ -481,8 +481,8 @@ TEST(MainDialog, InitialisationAndClose) {
     // The texts come from the table of outputs.
     EXPECT_EQ(dialog.boxTexts,
               (std::vector<std::string>{"曲线要素表 (.curves.csv)", "逐桩坐标表 (.stations.csv)",
-                                        "中边桩坐标表 (.sides.csv)", "坐标反算表 (.located.csv)",
-                                        "竖曲线要素表 (.vcurves.csv)", "Excel 工作簿 (.xlsx)", "LandXML (.xml)",
+                                        "中边桩坐标表 (.sides.csv)", "竖曲线要素表 (.vcurves.csv)",
+                                        "坐标反算表 (.located.csv)", "Excel 工作簿 (.xlsx)", "LandXML (.xml)",
                                         "CAD 图 (.dxf)", "平面图 (.svg)", "纵断面图 (.profile.svg)"}));
     EXPECT_EQ(dialog.offsets, "-5,5");
     EXPECT_FALSE(dialog.offsetsEnabled);

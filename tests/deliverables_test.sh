@@ -47,6 +47,14 @@ case $group in
     "$python" "$golden/read_profile.py" alignment.txt || fail "the outputs with the profile as their readers read them"
     rsvg-convert --format=png --output=profile.png alignment.txt.profile.svg 2>render.err && [ ! -s render.err ] ||
       fail "the profile sheet as rsvg-convert reads it: $(cat render.err)"
+    # With everything that makes a sheet: the sheets in the summary's order,
+    # each cell as in its CSV file.
+    cp "$(dirname "$example")/surveyed.txt" .
+    run --no-axes --no-geo --profile --curves --stations --sides=-5,5 --vcurves --locate=surveyed.txt --xlsx
+    "$python" "$golden/read_xlsx.py" --sheets alignment.txt.xlsx alignment.txt "$SOURCE_DATE_EPOCH" \
+      曲线要素表=alignment.txt.curves.csv 逐桩坐标表=alignment.txt.stations.csv \
+      中边桩坐标表=alignment.txt.sides.csv 竖曲线要素表=alignment.txt.vcurves.csv \
+      坐标反算表=alignment.txt.located.csv >read.out || { cat read.out; fail "the sheets of every table"; }
     ;;
   golden)
     run --no-axes --no-geo --xlsx --dxf

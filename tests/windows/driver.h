@@ -33,10 +33,10 @@ inline constexpr int kIdInput = 1000, kIdAxesPath = 1001, kIdAxesCheck = 1100, k
               kIdGeoCheck = 1101, kIdBrowse = 1005, kIdAbout = 57664;
 // The further outputs' boxes of the plan, the station step, the side
 // stakes' offsets and the file of surveyed points with its Browse.
-inline constexpr int kIdFurther[] = {1102, 1103, 1104, 1105, 1107, 1108, 1109, 1110};
+inline constexpr int kIdFurther[] = {1102, 1103, 1104, 1106, 1107, 1108, 1109, 1110};
 inline constexpr int kIdStep = 1012, kIdOffsets = 1020, kIdSurveyPath = 1021, kIdSurveyBrowse = 1022;
 // The boxes of the profile's outputs, the profile file's path and Browse.
-inline constexpr int kIdVerticalCurves = 1106, kIdProfileSheet = 1111, kIdProfilePath = 1013,
+inline constexpr int kIdVerticalCurves = 1105, kIdProfileSheet = 1111, kIdProfilePath = 1013,
                      kIdProfileBrowse = 1014;
 inline constexpr int kIdBoxText = 0xFFFF;     // the text of a message box
 inline constexpr int kIdFileName = 0x047C;    // the file-name box of the open-file dialog
