@@ -115,7 +115,8 @@ std::filesystem::path Location(const std::filesystem::path& path) {
 
 // The file a path resolves to, every link on the way followed, a relative
 // one from the working folder given.
-std::filesystem::path Place(const std::filesystem::path& path, const std::filesystem::path& working);
+std::filesystem::path Place(const std::filesystem::path& path, const std::filesystem::path& working,
+                            CFolderWalks& folders);
 
 Error FileError(int message, std::vector<std::string> args = {}) {
   return Error{message, 0, 0, {}, std::move(args)};
@@ -123,31 +124,62 @@ Error FileError(int message, std::vector<std::string> args = {}) {
 
 }  // namespace
 
-CInputFiles::CInputFiles(const std::vector<std::filesystem::path>& paths) {
+CInputFiles::CInputFiles() {
   std::error_code error;
   workingFolder = std::filesystem::current_path(error);
-  for (size_t i = 0; i < paths.size(); ++i) {
-    texts.push_back(PathText(paths[i]));
-    places.emplace_back(Place(paths[i], workingFolder).native(), i);
-  }
-  std::sort(places.begin(), places.end());
 }
 
-const std::string* CInputFiles::Find(const std::filesystem::path& place, bool sameFile) const {
-  const auto at = std::lower_bound(places.begin(), places.end(), std::make_pair(place.native(), size_t(0)));
-  if (at != places.end() && at->first == place.native()) return &texts[at->second];
-  if (!sameFile) return nullptr;
+CInputFiles::CInputFiles(const std::vector<std::filesystem::path>& paths) : CInputFiles() {
+  for (const std::filesystem::path& path : paths) Add(path);
+}
+
+void CInputFiles::Add(const std::filesystem::path& path) {
+  texts += PathText(path);
+  textEnds.push_back(texts.size());
+  const PlaceText place = Place(path, workingFolder, folders).native();
+  places.push_back({placeTexts.size(), place.size(), textEnds.size() - 1});
+  placeTexts += place;
+  placesSorted = false;
+  idsKnown = false;
+  ids.clear();
+}
+
+std::string_view CInputFiles::Text(size_t input) const {
+  const size_t begin = input == 0 ? 0 : textEnds[input - 1];
+  return std::string_view(texts).substr(begin, textEnds[input] - begin);
+}
+
+std::basic_string_view<CInputFiles::PlaceText::value_type> CInputFiles::PlaceOf(const Span& span) const {
+  return std::basic_string_view<PlaceText::value_type>(placeTexts).substr(span.begin, span.length);
+}
+
+void CInputFiles::SortPlaces() const {
+  if (placesSorted) return;
+  std::sort(places.begin(), places.end(), [&](const Span& a, const Span& b) {
+    const auto first = PlaceOf(a), second = PlaceOf(b);
+    return first != second ? first < second : a.input < b.input;
+  });
+  placesSorted = true;
+}
+
+std::optional<std::string_view> CInputFiles::Find(const std::filesystem::path& place, bool sameFile) const {
+  SortPlaces();
+  const std::basic_string_view<PlaceText::value_type> wanted(place.native());
+  const auto at = std::lower_bound(places.begin(), places.end(), wanted,
+                                   [&](const Span& span, const auto& text) { return PlaceOf(span) < text; });
+  if (at != places.end() && PlaceOf(*at) == wanted) return Text(at->input);
+  if (!sameFile) return std::nullopt;
   const std::optional<FileId> id = IdOf(place);
-  if (!id) return nullptr;
+  if (!id) return std::nullopt;
   if (!idsKnown) {
-    for (size_t i = 0; i < texts.size(); ++i)
-      if (const std::optional<FileId> input = IdOf(std::filesystem::u8path(texts[i]))) ids.emplace_back(*input, i);
+    for (size_t i = 0; i < textEnds.size(); ++i)
+      if (const std::optional<FileId> input = IdOf(std::filesystem::u8path(Text(i)))) ids.emplace_back(*input, i);
     std::sort(ids.begin(), ids.end());
     idsKnown = true;
   }
   const auto same = std::lower_bound(ids.begin(), ids.end(), std::make_pair(*id, size_t(0)));
-  if (same != ids.end() && same->first == *id) return &texts[same->second];
-  return nullptr;
+  if (same != ids.end() && same->first == *id) return Text(same->second);
+  return std::nullopt;
 }
 
 const CRunFiles* CRunFiles::current = nullptr;
@@ -159,6 +191,17 @@ CRunFiles::CRunFiles(const CInputFiles& inputs, const std::vector<std::filesyste
 }
 
 CRunFiles::~CRunFiles() { current = previous; }
+
+const CFolderWalks::Walked* CFolderWalks::Find(const std::filesystem::path& folder,
+                                               const std::filesystem::path& from) const {
+  if (!last || last->folder != folder || last->from != from) return nullptr;
+  return &*last;
+}
+
+void CFolderWalks::Keep(const std::filesystem::path& folder, const std::filesystem::path& from,
+                        const std::filesystem::path& place, const std::vector<std::filesystem::path>& passed) {
+  last = Walked{folder, from, place, passed};
+}
 
 std::optional<Error> CRunFiles::Check(const std::filesystem::path& output, const std::filesystem::path& resolved,
                                       const std::vector<std::filesystem::path>& passed) const {
@@ -172,7 +215,8 @@ std::optional<Error> CRunFiles::Check(const std::filesystem::path& output, const
 #else
   const bool sameFile = !passed.empty();
 #endif
-  if (const std::string* input = inputs.Find(resolved, sameFile)) return FileError(Message::OutputIsInput, {*input});
+  if (const std::optional<std::string_view> input = inputs.Find(resolved, sameFile))
+    return FileError(Message::OutputIsInput, {std::string(*input)});
   // Another output's name anywhere on the way.
   // A name that is not a link leads nowhere else.
   if (passed.empty()) return std::nullopt;
@@ -243,25 +287,16 @@ bool MayFollow(const std::filesystem::path& folder, const struct stat& linkStatu
   return !shared || linkStatus.st_uid == geteuid() || linkStatus.st_uid == folderStatus.st_uid;
 }
 
-// Where path leads, walked one name at a time from the root, or from the
-// working folder (the current one when none is given), which the system
-// names without links: every link on the way, a folder's as well as the
+// Walks names (the next one last) from the folder at, which has no links,
+// one name at a time: every link on the way, a folder's as well as the
 // last name's, is followed under the rule of MayFollow, and the place of
 // each goes to passed. A last name that is not there is where a new file
-// goes. found tells whether anything is there, and status what.
-std::optional<Error> Resolve(const std::filesystem::path& path, const std::filesystem::path& working,
-                             std::filesystem::path& resolved, std::vector<std::filesystem::path>& passed,
-                             struct stat& status, bool& found) {
+// goes, unless the names lead to a folder (toFolder), which must be there.
+// found tells whether anything is there, and status what.
+std::optional<Error> Walk(std::vector<std::filesystem::path>& names, bool toFolder, std::filesystem::path& at,
+                          std::vector<std::filesystem::path>& passed, struct stat& status, bool& found) {
   found = false;
   std::error_code error;
-  std::filesystem::path at = path.is_absolute() ? path.root_path()
-                             : working.empty()  ? std::filesystem::current_path(error)
-                                                : working;
-  if (error) return ErrorOf(error.value());
-  // The names still to walk, the next one last.
-  const std::filesystem::path walked = path.relative_path();
-  std::vector<std::filesystem::path> names(walked.begin(), walked.end());
-  std::reverse(names.begin(), names.end());
   for (int links = 0; !names.empty();) {
     const std::filesystem::path name = names.back();
     names.pop_back();
@@ -273,7 +308,7 @@ std::optional<Error> Resolve(const std::filesystem::path& path, const std::files
     }
     const std::filesystem::path next = at / name;
     if (lstat(next.c_str(), &status) != 0) {
-      if (errno == ENOENT && names.empty()) {
+      if (errno == ENOENT && names.empty() && !toFolder) {
         at = next;
         break;
       }
@@ -291,10 +326,51 @@ std::optional<Error> Resolve(const std::filesystem::path& path, const std::files
       names.insert(names.end(), more.rbegin(), more.rend());
       continue;
     }
-    if (!names.empty() && !S_ISDIR(status.st_mode)) return ErrorOf(ENOTDIR);
+    if ((!names.empty() || toFolder) && !S_ISDIR(status.st_mode)) return ErrorOf(ENOTDIR);
     at = next;
     found = names.empty();
   }
+  return std::nullopt;
+}
+
+std::vector<std::filesystem::path> NamesToWalk(const std::filesystem::path& path) {
+  const std::filesystem::path walked = path.relative_path();
+  std::vector<std::filesystem::path> names(walked.begin(), walked.end());
+  std::reverse(names.begin(), names.end());
+  return names;
+}
+
+// Where path leads, walked from the root, or from the working folder (the
+// current one when none is given), which the system names without links.
+// Its folder is walked first and kept in folders, whose last folder, when
+// it is the same, is not walked again: the outputs of a run, and the inputs
+// named together, mostly share one.
+std::optional<Error> Resolve(const std::filesystem::path& path, const std::filesystem::path& working,
+                             CFolderWalks& folders, std::filesystem::path& resolved,
+                             std::vector<std::filesystem::path>& passed, struct stat& status, bool& found) {
+  std::error_code error;
+  std::filesystem::path at = path.is_absolute() ? path.root_path()
+                             : working.empty()  ? std::filesystem::current_path(error)
+                                                : working;
+  if (error) return ErrorOf(error.value());
+  const std::filesystem::path name = path.filename();
+  std::vector<std::filesystem::path> names;
+  if (name.empty() || name == "." || name == "..") {
+    names = NamesToWalk(path);
+  } else {
+    const std::filesystem::path folder = path.parent_path();
+    if (const CFolderWalks::Walked* walked = folders.Find(folder, at)) {
+      at = walked->place;
+      passed = walked->passed;
+    } else {
+      const std::filesystem::path from = at;
+      names = NamesToWalk(folder);
+      if (std::optional<Error> error = Walk(names, true, at, passed, status, found)) return error;
+      folders.Keep(folder, from, at, passed);
+    }
+    names = {name};
+  }
+  if (std::optional<Error> error = Walk(names, false, at, passed, status, found)) return error;
   resolved = at;
   return std::nullopt;
 }
@@ -303,12 +379,13 @@ std::optional<Error> Resolve(const std::filesystem::path& path, const std::files
 
 namespace {
 
-std::filesystem::path Place(const std::filesystem::path& path, const std::filesystem::path& working) {
+std::filesystem::path Place(const std::filesystem::path& path, const std::filesystem::path& working,
+                            CFolderWalks& folders) {
   std::filesystem::path place;
   std::vector<std::filesystem::path> passed;
   struct stat status;
   bool found;
-  return Resolve(path, working, place, passed, status, found) ? Location(path) : place;
+  return Resolve(path, working, folders, place, passed, status, found) ? Location(path) : place;
 }
 
 // A file without any write permission bit is read-only for every user,
@@ -359,9 +436,11 @@ std::optional<Error> CReplacement::Begin(const std::filesystem::path& path) {
   struct stat status;
   bool found;
   const CRunFiles* run = CRunFiles::Current();
-  const std::filesystem::path none;
-  const std::filesystem::path& working = run ? run->Inputs().WorkingFolder() : none;
-  if (std::optional<Error> error = Resolve(path, working, target, passed, status, found)) return error;
+  const std::filesystem::path here;
+  const std::filesystem::path& working = run ? run->Inputs().WorkingFolder() : here;
+  CFolderWalks none;
+  CFolderWalks& folders = run ? run->Folders() : none;
+  if (std::optional<Error> error = Resolve(path, working, folders, target, passed, status, found)) return error;
   if (std::optional<Error> error = Take(found ? &status : nullptr)) return error;
   if (!replacing && !passed.empty() && PathExists(path)) return FileError(Message::DanglingLink);
   if (CRunFiles::Current())
@@ -568,7 +647,8 @@ Error ErrorOf(int code) {
 
 Error LastError() { return ErrorOf(static_cast<int>(GetLastError())); }
 
-std::filesystem::path Place(const std::filesystem::path& path, const std::filesystem::path& /*working*/) {
+std::filesystem::path Place(const std::filesystem::path& path, const std::filesystem::path& /*working*/,
+                            CFolderWalks& /*folders*/) {
   std::error_code error;
   std::filesystem::path place = std::filesystem::weakly_canonical(path, error);
   return error ? Location(path) : place;

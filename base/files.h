@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,18 +64,43 @@ class CInputFile {
   bool failed = false;
 };
 
+// The folders a run's names lead through, as far as they were walked to
+// check every link on the way: the last folder walked and where it led,
+// so that the next name in the same folder walks only its own name. Kept
+// for one run, or while the inputs named together are added, so that a
+// folder changed in between is walked anew by the next run.
+class CFolderWalks {
+ public:
+  struct Walked {
+    std::filesystem::path folder, from;  // the folder as named, and where its walk began
+    std::filesystem::path place;         // where it led, without links
+    std::vector<std::filesystem::path> passed;  // the links on the way
+  };
+  const Walked* Find(const std::filesystem::path& folder, const std::filesystem::path& from) const;
+  void Keep(const std::filesystem::path& folder, const std::filesystem::path& from,
+            const std::filesystem::path& place, const std::vector<std::filesystem::path>& passed);
+
+ private:
+  std::optional<Walked> last;
+};
+
 // The inputs of one or more runs (the console's files), each found by the
 // file it resolves to: by its place (its path with every link followed) or
 // by the file itself, whatever its path. Made once for a batch of runs, so
 // that each run's checks do not grow with the batch.
 class CInputFiles {
  public:
+  CInputFiles();
   explicit CInputFiles(const std::vector<std::filesystem::path>& paths);
+
+  // Adds an input: its text as PathText gives it and the place it
+  // resolves to now.
+  void Add(const std::filesystem::path& path);
 
   // The input (its path as PathText gives it) that resolves to place (a
   // path without links), or, with sameFile, to the very file at place by
-  // whatever path; null when none.
-  const std::string* Find(const std::filesystem::path& place, bool sameFile) const;
+  // whatever path; none when none.
+  std::optional<std::string_view> Find(const std::filesystem::path& place, bool sameFile) const;
 
   // Which file a path leads to, on its file system; none when nothing is
   // there.
@@ -86,14 +112,27 @@ class CInputFiles {
   const std::filesystem::path& WorkingFolder() const { return workingFolder; }
 
  private:
+  using PlaceText = std::filesystem::path::string_type;
+  struct Span {
+    size_t begin, length, input;
+  };
+  std::string_view Text(size_t input) const;
+  std::basic_string_view<PlaceText::value_type> PlaceOf(const Span& span) const;
+  void SortPlaces() const;
+
   std::filesystem::path workingFolder;
-  // Kept as texts, which sort and compare faster and take less memory
-  // than paths in a large batch.
-  std::vector<std::string> texts;
-  std::vector<std::pair<std::filesystem::path::string_type, size_t>> places;  // sorted
+  // A batch of thousands of inputs keeps its texts and places each in one
+  // buffer, with where each begins: a path or a string per input would
+  // take several times the memory.
+  std::string texts;
+  std::vector<size_t> textEnds;
+  PlaceText placeTexts;
+  mutable std::vector<Span> places;  // sorted by place once first looked in
+  mutable bool placesSorted = true;
   // Sorted; found only once a file is first looked for, as few runs need it.
   mutable std::vector<std::pair<FileId, size_t>> ids;
   mutable bool idsKnown = false;
+  CFolderWalks folders;  // while inputs are added
 };
 
 // The files of one generation run: the inputs it must not harm (the file
@@ -121,6 +160,7 @@ class CRunFiles {
                              const std::vector<std::filesystem::path>& passed) const;
   bool ReplacesAppeared() const { return replaceAppeared; }
   const CInputFiles& Inputs() const { return inputs; }
+  CFolderWalks& Folders() const { return folders; }
 
   // The run that is going on, or none.
   static const CRunFiles* Current() { return current; }
@@ -131,6 +171,7 @@ class CRunFiles {
   const CInputFiles& inputs;
   std::vector<std::filesystem::path> outputs;
   bool replaceAppeared;
+  mutable CFolderWalks folders;
 };
 
 // A file written whole or not at all: the bytes go to a new file beside the

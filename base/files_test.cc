@@ -185,6 +185,30 @@ TEST(CRunFiles, NoOutputReplacesAnyInputOfTheBatch) {
   EXPECT_EQ(ReadBytes(next), "next points");
 }
 
+// A folder walked once for the outputs of one run is walked anew by the
+// next: made a link onto the inputs' folder in between, it is found.
+TEST(CRunFiles, EachRunWalksItsFoldersAnew) {
+#ifndef _WIN32
+  CScratchDir dir;
+  fs::create_directory(dir.path() / "inputs");
+  const fs::path input = dir.Write("inputs/a.txt", "points");
+  fs::create_directory(dir.path() / "out");
+  const fs::path first = dir.path() / "out" / "a.txt.axes", second = dir.path() / "out" / "a.txt";
+  const CInputFiles inputs({input});
+  {
+    const CRunFiles run(inputs, {first, second});
+    EXPECT_TRUE(NoError(Replace(first, "axes")));
+  }
+  fs::remove_all(dir.path() / "out");
+  fs::create_directory_symlink("inputs", dir.path() / "out");
+  {
+    const CRunFiles run(inputs, {first, second});
+    EXPECT_TRUE(IsError(Replace(second, "replaced"), Message::OutputIsInput, {PathText(input)}));
+  }
+  EXPECT_EQ(ReadBytes(input), "points");
+#endif
+}
+
 TEST(CReplacement, KeepsTheModeAndFollowsLinks) {
   CScratchDir dir;
   const fs::path target = dir.Write("m.axes", "old");

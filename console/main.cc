@@ -210,13 +210,12 @@ int Main(const std::vector<std::string>& args) {
 #endif
   // No output of one file replaces another file named with it (a point
   // file or a profile file), however it leads there.
-  std::vector<std::filesystem::path> inputPaths;
+  CInputFiles batch;
   for (const std::string& file : options.files) {
-    inputPaths.push_back(std::filesystem::u8path(file));
-    if (std::filesystem::path profile = ProfileOf(file, options); !profile.empty()) inputPaths.push_back(profile);
+    batch.Add(std::filesystem::u8path(file));
+    if (std::filesystem::path profile = ProfileOf(file, options); !profile.empty()) batch.Add(profile);
   }
-  if (!options.survey.empty()) inputPaths.push_back(std::filesystem::u8path(options.survey));
-  const CInputFiles batch(inputPaths);
+  if (!options.survey.empty()) batch.Add(std::filesystem::u8path(options.survey));
   bool inputFailed = false, outputFailed = false;
   for (const std::string& file : options.files) {
     const GenerationInputs inputs = InputsFor(file, options, batch, interactive, window);
