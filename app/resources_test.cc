@@ -229,12 +229,12 @@ TEST(Resources, MainDialogTemplate) {
       {IDC_OUTPUT_BOX + 9, kButton, "", 15, 244, 140, 10, check, 0},
       {IDC_OUTPUT_BOX + 10, kButton, "", 15, 258, 140, 10, check, 0},
       {IDC_OUTPUT_BOX + 11, kButton, "", 15, 272, 140, 10, check, 0},
-      {kNoId, kStatic, "测量点文件：", 7, 292, 88, 12, label, 0},
-      {IDC_SURVEY_PATH, kEdit, "", 7, 307, 200, 16, edit, editEx},
-      {IDC_SURVEY_BROWSE, kButton, "浏览 ", 222, 308, 50, 14, button, 0},
-      {kNoId, kStatic, "纵断面文件：", 7, 327, 88, 12, label, 0},
-      {IDC_PROFILE_PATH, kEdit, "", 7, 342, 200, 16, edit, editEx},
-      {IDC_PROFILE_BROWSE, kButton, "浏览 ", 222, 343, 50, 14, button, 0},
+      {kNoId, kStatic, "纵断面文件：", 7, 292, 88, 12, label, 0},
+      {IDC_PROFILE_PATH, kEdit, "", 7, 307, 200, 16, edit, editEx},
+      {IDC_PROFILE_BROWSE, kButton, "浏览 ", 222, 308, 50, 14, button, 0},
+      {kNoId, kStatic, "测量点文件：", 7, 327, 88, 12, label, 0},
+      {IDC_SURVEY_PATH, kEdit, "", 7, 342, 200, 16, edit, editEx},
+      {IDC_SURVEY_BROWSE, kButton, "浏览 ", 222, 343, 50, 14, button, 0},
   });
 }
 
