@@ -23,22 +23,37 @@ namespace {
 
 Error Failed(std::string reason) { return Error{Message::WorkbookFailed, 0, 0, {}, {std::move(reason)}}; }
 
+// The title's size in points, and the height of its row: the line of a
+// Chinese font is about 1.3 times its size, and a little room is left
+// above and below it.
+constexpr double kTitleSize = 14;
+constexpr double kTitleRowHeight = 24;
+
+// A column of remarks, whose texts wrap within kRemarkWidth.
+bool IsRemarks(const std::string& name) { return name == "备注"; }
+
+// The rows above the table's own: the title and one or two header rows.
+lxw_row_t HeadRows(const WorkbookSheet& sheet) { return sheet.groups.empty() ? 2 : 3; }
+
 struct Formats {
   lxw_format* title;
   lxw_format* header;
   lxw_format* number;
   lxw_format* text;
+  lxw_format* remark;  // text that wraps in its column
 };
 
 Formats MakeFormats(lxw_workbook* book) {
   Formats f{workbook_add_format(book), workbook_add_format(book), workbook_add_format(book),
-            workbook_add_format(book)};
+            workbook_add_format(book), workbook_add_format(book)};
   format_set_bold(f.title);
-  format_set_font_size(f.title, 14);
+  format_set_font_size(f.title, kTitleSize);
   format_set_bold(f.header);
   format_set_align(f.header, LXW_ALIGN_CENTER);
-  for (lxw_format* cell : {f.header, f.number, f.text}) format_set_border(cell, LXW_BORDER_THIN);
+  format_set_align(f.header, LXW_ALIGN_VERTICAL_CENTER);
+  for (lxw_format* cell : {f.header, f.number, f.text, f.remark}) format_set_border(cell, LXW_BORDER_THIN);
   format_set_num_format(f.number, "0.000");
+  format_set_text_wrap(f.remark);
   return f;
 }
 
@@ -63,7 +78,9 @@ class CFirstError {
 // width grown to show its text.
 class CRowWriter {
  public:
-  CRowWriter(lxw_worksheet* ws, const Formats& f, std::vector<double>& widths) : ws(ws), f(f), widths(widths) {}
+  CRowWriter(lxw_worksheet* ws, const Formats& f, const std::vector<bool>& remarks, std::vector<double>& widths,
+             lxw_row_t first)
+      : ws(ws), f(f), remarks(remarks), widths(widths), r(first) {}
 
   bool operator()(const std::vector<Cell>& row) {
     const auto columns = static_cast<lxw_col_t>(widths.size());
@@ -72,7 +89,7 @@ class CRowWriter {
       if (cell.kind == Cell::Kind::Number) {
         error = worksheet_write_number(ws, r, c, Shown(cell), f.number);
       } else if (cell.kind == Cell::Kind::Text) {
-        error = worksheet_write_string(ws, r, c, cell.text.c_str(), f.text);
+        error = worksheet_write_string(ws, r, c, cell.text.c_str(), remarks[c] ? f.remark : f.text);
       } else {
         error = worksheet_write_blank(ws, r, c, f.text);
       }
@@ -87,9 +104,63 @@ class CRowWriter {
  private:
   lxw_worksheet* ws;
   const Formats& f;
+  const std::vector<bool>& remarks;
   std::vector<double>& widths;
-  lxw_row_t r = 2;
+  lxw_row_t r;
 };
+
+// The header: its one row, or with groups the groups' names over their
+// columns' names, the name of a column in no group over both rows. Each
+// column's width grows to show its name, and a group's last column to
+// show the group's name.
+void WriteHeader(lxw_worksheet* ws, const Formats& f, const WorkbookSheet& sheet, std::vector<double>& widths,
+                 CFirstError& error) {
+  const auto columns = static_cast<lxw_col_t>(sheet.header.size());
+  const lxw_row_t names = HeadRows(sheet) - 1;
+  std::vector<bool> grouped(columns, false);
+  for (const HeaderGroup& group : sheet.groups) {
+    if (group.count == 0 || group.first + group.count > columns) continue;
+    const auto first = static_cast<lxw_col_t>(group.first), last = static_cast<lxw_col_t>(group.first + group.count - 1);
+    if (first == last) {
+      error = worksheet_write_string(ws, 1, first, group.name.c_str(), f.header);
+    } else {
+      error = worksheet_merge_range(ws, 1, first, 1, last, group.name.c_str(), f.header);
+    }
+    for (lxw_col_t c = first; c <= last; ++c) grouped[c] = true;
+  }
+  for (lxw_col_t c = 0; c < columns; ++c) {
+    const char* name = sheet.header[c].c_str();
+    if (names == 1 || grouped[c]) {
+      error = worksheet_write_string(ws, names, c, name, f.header);
+    } else {
+      error = worksheet_merge_range(ws, 1, c, names, c, name, f.header);
+    }
+    widths[c] = ColumnWidth(sheet.header[c]);
+  }
+  for (const HeaderGroup& group : sheet.groups) {
+    if (group.count == 0 || group.first + group.count > columns) continue;
+    double spanned = 0;
+    for (size_t c = group.first; c < group.first + group.count; ++c) spanned += widths[c];
+    widths[group.first + group.count - 1] += std::max(0.0, ColumnWidth(group.name) - spanned);
+  }
+}
+
+// The page: the paper, fitted to one page wide, the header rows on every
+// page, narrow margins at the sides (a quarter inch) and the table
+// centred between them.
+void SetPage(lxw_worksheet* ws, const WorkbookSheet& sheet, CFirstError& error) {
+  const lxw_row_t head = HeadRows(sheet);
+  worksheet_freeze_panes(ws, head, 0);
+  error = worksheet_repeat_rows(ws, 1, head - 1);
+  switch (sheet.paper) {
+    case SheetPaper::A4Landscape: worksheet_set_landscape(ws), worksheet_set_paper(ws, 9); break;
+    case SheetPaper::A4Portrait: worksheet_set_portrait(ws), worksheet_set_paper(ws, 9); break;
+    case SheetPaper::A3Landscape: worksheet_set_landscape(ws), worksheet_set_paper(ws, 8); break;
+  }
+  worksheet_set_margins(ws, 0.25, 0.25, 0.75, 0.75);
+  worksheet_center_horizontally(ws);
+  worksheet_fit_to_pages(ws, 1, 0);
+}
 
 // Fills a sheet; the library's first error.
 lxw_error WriteSheet(lxw_workbook* book, const Formats& f, const WorkbookSheet& sheet,
@@ -98,21 +169,21 @@ lxw_error WriteSheet(lxw_workbook* book, const Formats& f, const WorkbookSheet& 
   if (!ws) return LXW_ERROR_MEMORY_MALLOC_FAILED;
   const auto columns = static_cast<lxw_col_t>(sheet.header.size());
   std::vector<double> widths(columns, 0);
+  std::vector<bool> remarks(columns, false);
+  for (lxw_col_t c = 0; c < columns; ++c) remarks[c] = IsRemarks(sheet.header[c]);
   CFirstError error;
 
   // The title row: the table's name, the file's name beyond it, the unit
   // at the right-hand end, each in a cell of its own also where the table
-  // has fewer than five columns.
+  // has fewer than five columns; tall enough for the title's size.
   const lxw_col_t last = std::max<lxw_col_t>(columns, 3) - 1;
+  error = worksheet_set_row(ws, 0, kTitleRowHeight, nullptr);
   error = worksheet_write_string(ws, 0, 0, sheet.name.c_str(), f.title);
   error = worksheet_write_string(ws, 0, std::min<lxw_col_t>(3, last - 1), inputName.c_str(), nullptr);
   error = worksheet_write_string(ws, 0, last, "单位：m", nullptr);
 
-  for (lxw_col_t c = 0; c < columns; ++c) {
-    error = worksheet_write_string(ws, 1, c, sheet.header[c].c_str(), f.header);
-    widths[c] = ColumnWidth(sheet.header[c]);
-  }
-  CRowWriter rows(ws, f, widths);
+  WriteHeader(ws, f, sheet, widths, error);
+  CRowWriter rows(ws, f, remarks, widths, HeadRows(sheet));
   if (sheet.stream) {
     sheet.stream([&](const std::vector<Cell>& row) { return rows(row); });
   } else {
@@ -121,14 +192,11 @@ lxw_error WriteSheet(lxw_workbook* book, const Formats& f, const WorkbookSheet& 
     }
   }
   error = rows.error.first;
-  // A little room beside the text.
-  for (lxw_col_t c = 0; c < columns; ++c) error = worksheet_set_column(ws, c, c, widths[c] + 2, nullptr);
-
-  worksheet_freeze_panes(ws, 2, 0);
-  error = worksheet_repeat_rows(ws, 1, 1);
-  worksheet_set_landscape(ws);
-  worksheet_set_paper(ws, 9);  // A4
-  worksheet_fit_to_pages(ws, 1, 0);
+  for (lxw_col_t c = 0; c < columns; ++c) {
+    const double width = remarks[c] ? std::min(widths[c], kRemarkWidth) : widths[c];
+    error = worksheet_set_column(ws, c, c, width, nullptr);
+  }
+  SetPage(ws, sheet, error);
   return error.first;
 }
 
@@ -139,9 +207,10 @@ std::optional<Error> SheetsError(const std::vector<WorkbookSheet>& sheets) {
   for (const WorkbookSheet& sheet : sheets) {
     if (sheet.error) return sheet.error;
     const double count = SheetRowCount(sheet);
-    if (count > static_cast<double>(kWorkbookSheetRows)) {
+    const size_t capacity = SheetRowCapacity(sheet);
+    if (count > static_cast<double>(capacity)) {
       return Error{Message::WorkbookTooManyRows, 0, 0, {},
-                   {sheet.name, FixedText(count, 0), Format("%lld", {static_cast<long long>(kWorkbookSheetRows)})}};
+                   {sheet.name, FixedText(count, 0), Format("%lld", {static_cast<long long>(capacity)})}};
     }
   }
   return std::nullopt;
@@ -165,22 +234,38 @@ std::string AtTheEpoch(std::string text) {
 }  // namespace
 
 double ColumnWidth(std::string_view text) {
-  double width = 0;
+  // An em at 11 pt, 96 pixels to the inch, in digits of 7 pixels.
+  constexpr double kEm = 11.0 * 96 / 72 / 7;
+  double ems = 0;
   for (size_t i = 0; i < text.size();) {
     const Utf8Sequence character = DecodeUtf8(text, i);
+    const char32_t code = character.valid ? character.code : U'?';
     // From U+2E80 on: the wide scripts (CJK) and the full-width forms.
-    width += character.valid && character.code >= 0x2E80 ? 2 : 1;
+    if (code >= 0x2E80 || code == U'M' || code == U'W' || code == U'm') {
+      ems += 1;
+    } else if (code >= U'A' && code <= U'Z') {
+      ems += 0.75;
+    } else {
+      ems += 0.65;
+    }
     i += character.length;
   }
-  return width;
+  return text.empty() ? 0 : ems * kEm + 1;
 }
 
 double SheetRowCount(const WorkbookSheet& sheet) {
   return std::max(static_cast<double>(sheet.rows.size()), sheet.rowCount);
 }
 
+size_t SheetRowCapacity(const WorkbookSheet& sheet) { return LXW_ROW_MAX - HeadRows(sheet); }
+
 WorkbookSheet CurveTableSheet(const CurveTable& table, const TextOfWarning& warningText) {
   WorkbookSheet sheet{"曲线要素表", CurveTableHeader(), {}, {}, 0, TableError(table)};
+  // The point, the curve's elements, the stations of its main points and
+  // the straight toward the next point, as a printed curve table groups
+  // them; 备注 in none.
+  sheet.groups = {{"交点", 0, 4}, {"曲线要素", 4, 11}, {"主点桩号", 15, 5}, {"直线", 20, 3}};
+  sheet.paper = SheetPaper::A3Landscape;
   sheet.rowCount = static_cast<double>(table.rows.size());
   sheet.stream = [&table, warningText](const SheetRowSink& sink) {
     for (const CurveRow& row : table.rows) {
@@ -193,6 +278,7 @@ WorkbookSheet CurveTableSheet(const CurveTable& table, const TextOfWarning& warn
 WorkbookSheet StationTableSheet(const CurveTable& table, double step, const CProfile* profile) {
   const bool heights = profile != nullptr;
   WorkbookSheet sheet{"逐桩坐标表", StationTableHeader(table.numbering, heights), {}, {}, 0, TableError(table)};
+  sheet.paper = SheetPaper::A4Portrait;
   if (sheet.error) return sheet;
   // Counted before any row is made, so that a table too long for a sheet
   // is refused at once however small the step or long the line.

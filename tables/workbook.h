@@ -3,9 +3,12 @@
 // per table, in the order given, each with a title row (the table's name,
 // the input file's name, 单位：m) above the header row and the rows of its
 // CSV file. Numbers are numbers shown with three decimals, station texts,
-// angles and names are text, empty cells are empty. Each sheet prints in
-// landscape, one page wide, with the header row on every page, and keeps
-// the header in view on screen.
+// angles and names are text, empty cells are empty. Each sheet prints one
+// page wide on the paper it asks for, with its header on every page, and
+// keeps the header in view on screen. Columns are wide enough for their
+// texts in a Chinese font whose Latin letters and digits are wider than
+// those of the workbook's own font (a spreadsheet program without that
+// font shows the cells in another).
 #ifndef VELMARO_TABLES_WORKBOOK_H
 #define VELMARO_TABLES_WORKBOOK_H
 
@@ -20,8 +23,19 @@
 #include "tables/cells.h"
 #include "tables/curve_table.h"
 
-// The most rows a sheet holds below its title and header rows.
+// The most rows a sheet holds below its title and its one header row; a
+// sheet with a header of two rows holds one less.
 constexpr size_t kWorkbookSheetRows = 1048576 - 2;
+
+// The name of a group of neighbouring columns, which stands in a header
+// row of its own over their names.
+struct HeaderGroup {
+  std::string name;
+  size_t first = 0, count = 0;
+};
+
+// The paper a sheet is printed on, one page wide.
+enum class SheetPaper { A4Landscape, A4Portrait, A3Landscape };
 
 // Takes the cells of one row of a sheet; false when the workbook takes no
 // more (the library failed), and the rows are to stop there.
@@ -43,6 +57,11 @@ struct WorkbookSheet {
   double rowCount = 0;
   // Why the sheet's rows cannot be made; the workbook is then refused.
   std::optional<Error> error;
+  // With groups the header has two rows: each group's name merged over
+  // its columns above their names, and the name of a column in no group
+  // merged over both rows.
+  std::vector<HeaderGroup> groups = {};
+  SheetPaper paper = SheetPaper::A4Landscape;
 };
 
 struct WorkbookInputs {
@@ -54,15 +73,19 @@ struct WorkbookInputs {
 // The rows a sheet will have: those handed in or, where more, its count.
 double SheetRowCount(const WorkbookSheet& sheet);
 
+// The most rows a sheet holds below its title and header rows.
+size_t SheetRowCapacity(const WorkbookSheet& sheet);
+
 // The bytes of the workbook, or why none was made: the first sheet's own
-// error, a sheet with more rows than kWorkbookSheetRows (each checked
+// error, a sheet with more rows than SheetRowCapacity (each checked
 // before any row is made), or the library's. The library writes a scratch
 // file in the system's folder for temporary files, which is read back and
 // removed again.
 std::optional<Error> WorkbookBytes(const WorkbookInputs& inputs, std::string& bytes);
 
-// The sheets of the curve element table (曲线要素表) and of the station
-// table (逐桩坐标表) at step, whose rows are made as the workbook takes
+// The sheets of the curve element table (曲线要素表), on A3 landscape
+// with its columns in groups, and of the station table (逐桩坐标表) at
+// step, on A4 portrait, whose rows are made as the workbook takes
 // them; the table is to outlive the sheet. Each carries the error of a
 // table without elements or of elements that do not belong to the
 // records. warningText gives the curve table's warnings their texts.
@@ -72,8 +95,15 @@ WorkbookSheet StationTableSheet(const CurveTable& table, double step, const CPro
 // The sheet of the station equations (断链表), one row for each.
 WorkbookSheet EquationTableSheet(const CurveTable& table);
 
-// The width of a column, in the width of the digit 0, that shows a text:
-// a wide (Chinese) character counts two, any other one.
+// The width of a column, in the width of the digit 0 of the workbook's
+// font (Calibri 11 pt, 7 pixels), that shows a text at 11 pt in a Chinese
+// font or in a Latin one of wide digits: a wide (Chinese) character takes
+// a whole em, a Latin capital three quarters of one (M, W and m a whole),
+// any other character 0.65 em (the digits of such fonts take 0.55 to
+// 0.64), with a digit's width to spare.
 double ColumnWidth(std::string_view text);
+
+// The widest a column of remarks (备注) is made; its texts wrap.
+constexpr double kRemarkWidth = 30;
 
 #endif

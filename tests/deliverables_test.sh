@@ -33,6 +33,20 @@ case $group in
     run --no-axes --no-geo --xlsx --curves --stations=50
     "$python" "$golden/read_xlsx.py" alignment.txt.xlsx alignment.txt.curves.csv alignment.txt.stations.csv \
       alignment.txt "$SOURCE_DATE_EPOCH" || fail "the workbook as openpyxl reads it"
+    # Every kind of sheet: its columns wide enough for a fallback font, its
+    # title row for its title, its page set up; the 断链表 of a line with
+    # equations, which has no CSV file, against its own cells.
+    examples=$(dirname "$example")
+    cp "$examples/alignment.txt.profile" "$examples/surveyed.txt" .
+    run --no-axes --no-geo --xlsx --curves --stations=50 --profile --vcurves --sides=-8.5,8.5 --locate=surveyed.txt
+    "$python" "$golden/read_xlsx.py" --every-sheet alignment.txt.xlsx alignment.txt "$SOURCE_DATE_EPOCH" \
+      曲线要素表=alignment.txt.curves.csv 逐桩坐标表=alignment.txt.stations.csv 竖曲线要素表=alignment.txt.vcurves.csv \
+      中边桩坐标表=alignment.txt.sides.csv 坐标反算表=alignment.txt.located.csv || fail "every sheet as openpyxl reads it"
+    cp "$examples/stations.txt" alignment.txt
+    run --no-axes --no-geo --xlsx --curves --stations=50
+    "$python" "$golden/read_xlsx.py" --every-sheet alignment.txt.xlsx alignment.txt "$SOURCE_DATE_EPOCH" \
+      曲线要素表=alignment.txt.curves.csv 逐桩坐标表=alignment.txt.stations.csv 断链表= ||
+      fail "the sheets of a line with equations as openpyxl reads them"
     ;;
   profile_readers)
     # With the example's profile: LandXML validated by the schema, every
