@@ -14,6 +14,7 @@
 #include "geometry/walk.h"
 #include "output/format.h"
 #include "output/xml_text.h"
+#include "plan/sheet.h"
 #include "tables/curve_table.h"
 #include "tables/main_points.h"
 #include "tables/station_table.h"
@@ -327,6 +328,19 @@ void DrawChainage(CEntities& out, const CurveTable& table) {
   });
 }
 
+// The width to height of the window a CAD program opens the drawing in.
+constexpr double kViewAspect = 1.5;
+
+// A point of the header that has no height: $LIMMIN, $VIEWCTR, ….
+void Point2d(CTextWriter& w, double x, double y) {
+  w.dxfReal(10, x);
+  w.dxfReal(20, y);
+}
+
+// The height of the view that shows everything between low and high in a
+// window of kViewAspect.
+double ViewHeight(Point_2 low, Point_2 high) { return std::max(high.y() - low.y(), (high.x() - low.x()) / kViewAspect); }
+
 void WriteHeader(DL_Dxf& dxf, CTextWriter& w, std::int64_t timeStamp, Point_2 low, Point_2 high) {
   dxf.writeHeader(w);
   w.dxfString(9, "$DWGCODEPAGE");
@@ -345,6 +359,26 @@ void WriteHeader(DL_Dxf& dxf, CTextWriter& w, std::int64_t timeStamp, Point_2 lo
   w.coord(10, low.x(), low.y(), 0);
   w.dxfString(9, "$EXTMAX");
   w.coord(10, high.x(), high.y(), 0);
+  // The drawing's limits: the extents widened to the proportions of an A3
+  // sheet about their middle, so that plotting the limits fills the sheet.
+  const Point_2 middle = CGAL::midpoint(low, high);
+  const double width = high.x() - low.x(), height = high.y() - low.y();
+  const double ratio = kA3.width / kA3.height;
+  const Vector_2 half(0.5 * std::max(width, height * ratio), 0.5 * std::max(height, width / ratio));
+  w.dxfString(9, "$LIMMIN");
+  Point2d(w, (middle - half).x(), (middle - half).y());
+  w.dxfString(9, "$LIMMAX");
+  Point2d(w, (middle + half).x(), (middle + half).y());
+  // The paper: an A3 sheet in millimetres.
+  w.dxfString(9, "$PLIMMIN");
+  Point2d(w, 0, 0);
+  w.dxfString(9, "$PLIMMAX");
+  Point2d(w, kA3.width, kA3.height);
+  // The view of programs that take it from the header, as *Active has it.
+  w.dxfString(9, "$VIEWCTR");
+  Point2d(w, middle.x(), middle.y());
+  w.dxfString(9, "$VIEWSIZE");
+  w.dxfReal(40, ViewHeight(low, high));
   w.sectionEnd();
 }
 
@@ -386,14 +420,12 @@ void WriteViewport(CTextWriter& w, Point_2 low, Point_2 high) {
   w.dxfString(100, "AcDbViewportTableRecord");
   w.dxfString(2, "*Active");
   w.dxfInt(70, 0);
-  const double width = high.x() - low.x(), height = high.y() - low.y();
-  const double aspect = 1.5;  // width to height of the window
   const std::pair<int, double> reals[] = {
       {10, 0}, {20, 0}, {11, 1}, {21, 1},                                                  // the whole screen
       {12, (low.x() + high.x()) / 2}, {22, (low.y() + high.y()) / 2},                              // view centre
       {13, 0}, {23, 0}, {14, 10}, {24, 10}, {15, 10}, {25, 10},                            // snap, grid
       {16, 0}, {26, 0}, {36, 1}, {17, 0}, {27, 0}, {37, 0},                                // looking down
-      {40, std::max(height, width / aspect)}, {41, aspect}, {42, 50}, {43, 0}, {44, 0},  // height, lens
+      {40, ViewHeight(low, high)}, {41, kViewAspect}, {42, 50}, {43, 0}, {44, 0},  // height, lens
       {50, 0}, {51, 0}};
   for (const auto& [code, value] : reals) w.dxfReal(code, value);
   const std::pair<int, int> ints[] = {{71, 0}, {72, 100}, {73, 1}, {74, 3}, {75, 1}, {76, 1},

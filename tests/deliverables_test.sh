@@ -5,7 +5,7 @@
 # with the golden files checked by hand, all under SOURCE_DATE_EPOCH.
 #
 #   deliverables_test.sh VELMARO EXAMPLE WORK GROUP
-#   GROUP: dxf_readers | xlsx_readers | profile_readers | golden | names | numbering | epochs
+#   GROUP: dxf_readers | gis_import | xlsx_readers | profile_readers | golden | names | numbering | epochs
 set -u
 velmaro=$(realpath "$1")
 example=$(realpath "$2")
@@ -27,6 +27,19 @@ case $group in
     run --no-axes --no-geo --dxf --landxml --curves --stations
     "$python" "$golden/read_dxf.py" alignment.txt.dxf alignment.txt.xml alignment.txt.curves.csv \
       alignment.txt.stations.csv || fail "the drawing as ezdxf and ogrinfo read it"
+    ;;
+  gis_import)
+    # The drawing imported as the README tells GIS users: in the survey
+    # grid's coordinate system (CGCS2000, 3-degree zone of 117°E) with an
+    # arc step of 0.1°; and once with GDAL's default step, to show that the
+    # check sees chords that stray.
+    run --no-axes --no-geo --dxf --stations=1
+    ogr2ogr -f GeoJSON --config OGR_ARC_STEPSIZE 0.1 -a_srs EPSG:4548 fine.geojson alignment.txt.dxf 2>ogr.err ||
+      fail "ogr2ogr: $(cat ogr.err)"
+    OGR_ARC_STEPSIZE= ogr2ogr -f GeoJSON -a_srs EPSG:4548 default.geojson alignment.txt.dxf 2>ogr.err ||
+      fail "ogr2ogr: $(cat ogr.err)"
+    "$python" "$golden/read_gis.py" fine.geojson default.geojson alignment.txt.stations.csv 4548 ||
+      fail "the centre line as GDAL imports it"
     ;;
   xlsx_readers)
     # The workbook's station table at the --stations step.

@@ -146,6 +146,59 @@ def ogr_counts(path):
     return counts
 
 
+def entity_points(msp):
+    """Every point that the entities pass through or start at."""
+    for e in msp:
+        kind = e.dxftype()
+        if kind == "LINE":
+            yield from ((e.dxf.start.x, e.dxf.start.y), (e.dxf.end.x, e.dxf.end.y))
+        elif kind == "ARC":
+            yield from arc_ends(e)
+        elif kind == "LWPOLYLINE":
+            yield from ((x, y) for x, y, *_ in e.get_points())
+        elif kind in ("TEXT", "CIRCLE"):
+            p = e.dxf.insert if kind == "TEXT" else e.dxf.center
+            yield (p.x, p.y)
+
+
+def check_extents(doc, msp, elements):
+    """The header's extents hold every entity, the limits hold the extents
+    in the proportions of A3 about their middle, the paper is an A3 sheet
+    in millimetres, and a CAD program opens on the whole line: the view
+    *Active and the header's view centred on the extents, as high as
+    shows them all and no higher."""
+    header = {name: doc.header.get(name, (math.nan, math.nan)) for name in
+              ("$EXTMIN", "$EXTMAX", "$LIMMIN", "$LIMMAX", "$PLIMMIN", "$PLIMMAX", "$VIEWCTR")}
+    header["$VIEWSIZE"] = doc.header.get("$VIEWSIZE", math.nan)
+    low, high = header["$EXTMIN"], header["$EXTMAX"]
+    points = list(entity_points(msp))
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    check(low[0] <= min(xs) and low[1] <= min(ys) and high[0] >= max(xs) and high[1] >= max(ys),
+          f"extents {low} {high} do not hold the entities ({min(xs)}, {min(ys)}) ({max(xs)}, {max(ys)})")
+    line_x = [p[0] for e in elements for p in (e["start"], e["end"])]
+    line_y = [p[1] for e in elements for p in (e["start"], e["end"])]
+    check(min(line_x) - low[0] < 1000 and high[0] - max(line_x) < 1000 and
+          min(line_y) - low[1] < 1000 and high[1] - max(line_y) < 1000, f"extents {low} {high} far beyond the line")
+    width, height = high[0] - low[0], high[1] - low[1]
+    middle = ((low[0] + high[0]) / 2, (low[1] + high[1]) / 2)
+    lim_low, lim_high = header["$LIMMIN"], header["$LIMMAX"]
+    lim_w, lim_h = lim_high[0] - lim_low[0], lim_high[1] - lim_low[1]
+    check(lim_low[0] <= low[0] and lim_low[1] <= low[1] and lim_high[0] >= high[0] and lim_high[1] >= high[1],
+          f"limits {lim_low} {lim_high} do not hold the extents")
+    check(abs(lim_w / lim_h - 420 / 297) < 1e-9 and (abs(lim_w - width) < 1e-6 or abs(lim_h - height) < 1e-6),
+          f"limits {lim_w} by {lim_h} are not the extents widened to A3")
+    check(near(((lim_low[0] + lim_high[0]) / 2, (lim_low[1] + lim_high[1]) / 2), middle, 1e-6),
+          "limits not about the extents' middle")
+    check(tuple(header["$PLIMMIN"])[:2] == (0, 0) and tuple(header["$PLIMMAX"])[:2] == (420, 297),
+          f"paper limits {header['$PLIMMIN']} {header['$PLIMMAX']} are not A3 in millimetres")
+    view = doc.viewports.get("*Active")[0].dxf
+    needed = max(height, width / view.aspect_ratio)
+    check(near((view.center.x, view.center.y), middle, 1e-6), f"view centre {view.center}, not {middle}")
+    check(abs(view.height - needed) < 1e-6, f"view {view.height} high, {view.aspect_ratio} wide to high, for {needed}")
+    check(near(tuple(header["$VIEWCTR"])[:2], middle, 1e-6) and abs(header["$VIEWSIZE"] - needed) < 1e-6,
+          f"the header's view {header['$VIEWCTR']} {header['$VIEWSIZE']}")
+
+
 def main(dxf_path, xml_path, curves_path, stations_path):
     doc = ezdxf.readfile(dxf_path)
     check(doc.dxfversion == "AC1015", f"version {doc.dxfversion}")
@@ -171,13 +224,7 @@ def main(dxf_path, xml_path, curves_path, stations_path):
     msp = doc.modelspace()
     elements = landxml_elements(xml_path)
     check_centre_line(msp, elements)
-    # A CAD program opens the drawing on the whole line.
-    xs = [p[0] for e in elements for p in (e["start"], e["end"])]
-    ys = [p[1] for e in elements for p in (e["start"], e["end"])]
-    view = doc.viewports.get("*Active")[0].dxf
-    check(min(xs) < view.center.x < max(xs) and min(ys) < view.center.y < max(ys), f"view centre {view.center}")
-    check(view.height >= max(ys) - min(ys) and view.height * view.aspect_ratio >= max(xs) - min(xs),
-          f"view {view.height} high, {view.aspect_ratio} wide to high, does not hold the line")
+    check_extents(doc, msp, elements)
 
     intersections, main, posts, ticks = expected_labels(read_csv(curves_path), read_csv(stations_path))
     texts = collections.defaultdict(list)
