@@ -223,13 +223,14 @@ bool CLabelPlacer::InOrder(const CrossLabel& label, double shift) const {
 bool CLabelPlacer::Place(CrossLabel& label, bool moves) {
   // A shift that a crowded run gave beyond the farthest starts again from
   // the label's own point.
-  const double from = std::fabs(label.shift) <= kFarthestShift ? label.shift : 0;
+  const double farthest = std::min(kFarthestShift, label.farthest);
+  const double from = std::fabs(label.shift) <= farthest ? label.shift : 0;
   bool found = false;
   size_t fewest = 0;
   double bestShift = from;
   for (int j = 0; j <= (moves ? 12 : 0); ++j) {
     const double shift = from + (j % 2 == 1 ? 1 : -1) * ((j + 1) / 2) * kPitch;
-    if (std::fabs(shift) > kFarthestShift || !InOrder(label, shift)) continue;
+    if (std::fabs(shift) > farthest || !InOrder(label, shift)) continue;
     if (HasLeader(label, shift) && occupied.CrossesLeader(label.point, LeaderEnd(label, shift))) continue;
     const Box box = CrossBox(label, shift);
     if (!Inside(box, within)) continue;

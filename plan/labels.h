@@ -5,6 +5,7 @@
 #ifndef VELMARO_PLAN_LABELS_H
 #define VELMARO_PLAN_LABELS_H
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -87,6 +88,9 @@ struct CrossLabel {
   std::string cls, leaderCls;
   // Where it goes: moved this far along the line.
   double shift = 0;
+  // The farthest it may be moved along the line from its point, where
+  // that is less than any label's.
+  double farthest = HUGE_VAL;
 };
 
 // The box of a label's text when it is moved shift along the line.

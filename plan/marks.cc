@@ -18,10 +18,11 @@ constexpr double kJdSize = 2.5;
 constexpr double kPostSize = 2.5;
 constexpr double kHundredSize = 2.0;
 
-// Ticks every 100 m are drawn when they come at least this far apart on
-// paper, kilometre posts likewise, and their names when 100 m or 1 km are
-// at least this long: closer, they would make a solid band.
-constexpr double kClosestStations = 0.5;
+// Ticks are drawn every 100 m where they come at least this far apart on
+// paper, else every 500 m, else only the kilometre posts, and those where
+// they come so far apart; their names where 100 m or 1 km are at least
+// this long: closer, they would make a solid band.
+constexpr double kClosestStations = 1.5;
 constexpr double kShortestLabelledHundred = 3.0;
 constexpr double kShortestLabelledKilometre = 4.0;
 
@@ -167,9 +168,10 @@ StationLabels WriteStations(CSvg& svg, const PlanView& view) {
   StationLabels labels;
   svg.Group({{"id", "stations"}, {"stroke", "#000"}});
   const double k = view.map.k;
-  const bool ticks = 100 * k >= kClosestStations, posts = 1000 * k >= kClosestStations;
-  if (ticks || posts) {
-    const double step = ticks ? 100 : 1000;
+  double step = 0;
+  for (double every : {1000.0, 500.0, 100.0})
+    if (every * k >= kClosestStations) step = every;
+  if (step > 0) {
     double last = -1;
     const bool digits = 100 * k >= kShortestLabelledHundred;
     const bool names = 1000 * k >= kShortestLabelledKilometre;
@@ -195,6 +197,8 @@ StationLabels WriteStations(CSvg& svg, const PlanView& view) {
         label.text = Format("%s%.0f", {station.prefix, m / 10});
         label.cls = "km-label";
         label.leaderCls = "km-leader";
+        // Nearer its own post than the next one.
+        label.farthest = 0.5 * 1000 * k;
         if (names) labels.posts.push_back(label);
       } else {
         WriteMark(svg, "tick", "0.18", label, 1.0, 1.0);

@@ -83,20 +83,22 @@ void WriteSheetEnd(CSvg& svg) {
   svg.EndGroup();
 }
 
-// The labels across the line: main points and kilometre posts spread
-// along it out of each other's way, then placed in order of importance,
-// the posts before the main points (whose stations are in the table too),
-// the hundred-metre digits last; a text with no room is left out.
+// The labels across the line: the kilometre posts, and the main points
+// apart from them, spread along it out of each other's way (a post is not
+// moved off for the main points of a curve, which at small scales crowd
+// round it), then placed in order of importance, the posts before the
+// main points (whose stations are in the table too), the hundred-metre
+// digits last; a text with no room is left out.
 void PlaceLabels(CSvg& svg, const CSvg& jdLabels, std::vector<CrossLabel>& mainPoints,
                  std::vector<CrossLabel>& posts, std::vector<CrossLabel>& hundreds, COccupied& occupied,
                  const Rect& within, double k) {
-  for (double side : {1.0, -1.0}) {
-    std::vector<CrossLabel*> run;
-    for (auto* labels : {&mainPoints, &posts})
+  for (auto* labels : {&mainPoints, &posts})
+    for (double side : {1.0, -1.0}) {
+      std::vector<CrossLabel*> run;
       for (CrossLabel& label : *labels)
         if (label.side == side) run.push_back(&label);
-    Spread(run, k);
-  }
+      Spread(run, k);
+    }
   CSvg leaders, texts;
   texts.Insert(jdLabels);
   CLabelPlacer placer(occupied, within, k);

@@ -132,21 +132,26 @@ TEST(Plan, ArcsOfMoreThanAQuarterTurnAreCut) {
   EXPECT_NEAR(turned, 1.5 * pi, 1e-6);
 }
 
-TEST(Plan, KilometrePostsAndHundredMetreTicks) {
+TEST(Plan, KilometrePostsAndTicks) {
   // A straight due north: a post at every full kilometre from K0, a tick
   // at every other 100 m up to the end, each across the line at its
-  // station. At small scales the ticks, then the names, then the posts
-  // would run together and are left out.
+  // station. Where 100 m come closer than 1.5 mm on paper the ticks are
+  // every 500 m, where those do too only the posts are drawn, and where
+  // the posts do too nothing; the names are left out where 1 km is
+  // shorter than 4 mm. No two marks, as the drawing has them, are closer
+  // than 1.5 mm.
   struct Case {
     double length;
     std::int64_t scale;
+    double tickStep;  // 0: no ticks
     size_t posts, ticks, names;
   };
   const Case cases[] = {
-      {2000, 10000, 3, 18, 3},      {2050, 10000, 3, 18, 3},    {1999.9996, 10000, 3, 18, 3},
-      {1999.99, 10000, 2, 18, 2},   {150, 10000, 1, 1, 1},      {60, 10000, 1, 0, 1},
-      {20000, 200000, 21, 180, 21}, {20000, 250000, 21, 0, 21}, {20000, 500000, 21, 0, 0},
-      {20000, 5000000, 0, 0, 0},
+      {2000, 10000, 100, 3, 18, 3},        {2050, 10000, 100, 3, 18, 3},      {1999.9996, 10000, 100, 3, 18, 3},
+      {1999.99, 10000, 100, 2, 18, 2},     {150, 10000, 100, 1, 1, 1},        {60, 10000, 100, 1, 0, 1},
+      {12000, 50000, 100, 13, 108, 13},    {12000, 75000, 500, 13, 12, 13},   {20000, 150000, 500, 21, 20, 21},
+      {20000, 200000, 500, 21, 20, 21},    {20000, 250000, 500, 21, 20, 21},  {20000, 500000, 0, 21, 0, 0},
+      {20000, 1000000, 0, 0, 0, 0},        {20000, 5000000, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.length << " m at 1:" << c.scale);
@@ -156,25 +161,68 @@ TEST(Plan, KilometrePostsAndHundredMetreTicks) {
     ExpectSound(result.svg);
     const Drawing drawing = Read(result.svg);
     const DrawnMap map = MapOf(drawing, built);
+    std::vector<double> marks;  // on paper, from the start
     const auto stations = [&](const std::string& cls) {
       std::vector<double> found;
       for (const Node* line : drawing.All(cls)) {
         const double y1 = NumberOf(line->Attribute("y1")), y2 = NumberOf(line->Attribute("y2"));
         EXPECT_EQ(y1, y2) << "not across the line";
+        marks.push_back(map.start.y - y1);
         found.push_back(std::round((map.start.y - y1) / map.k / 10) * 10);
       }
       return found;
     };
     std::vector<double> posts, ticks;
-    for (size_t m = 0; 100.0 * m <= c.length + 0.0005; ++m)
-      (m % 10 == 0 ? posts : ticks).push_back(100.0 * m);
-    if (c.posts == 0) posts.clear();
-    if (c.ticks == 0) ticks.clear();
+    for (size_t m = 0; 100.0 * m <= c.length + 0.0005; ++m) {
+      if (m % 10 == 0 && c.posts > 0) {
+        posts.push_back(100.0 * m);
+      } else if (m % 10 != 0 && c.tickStep > 0 && std::fmod(100.0 * m, c.tickStep) == 0) {
+        ticks.push_back(100.0 * m);
+      }
+    }
     EXPECT_EQ(stations("km-post"), posts);
     EXPECT_EQ(stations("tick"), ticks);
     EXPECT_EQ(posts.size(), c.posts);
     EXPECT_EQ(ticks.size(), c.ticks);
     EXPECT_EQ(drawing.All("km-label").size(), c.names);
+    std::sort(marks.begin(), marks.end());
+    for (size_t i = 1; i < marks.size(); ++i) EXPECT_GE(marks[i] - marks[i - 1], 1.5 - 0.002) << "mm apart";
+  }
+}
+
+// A kilometre post's name stands by its post, nearer it than any other
+// and moved along the line by at most half a kilometre, also at small
+// scales where the main points of a curve crowd round it. Where it has no
+// room so near, it is left out.
+TEST(Plan, PostNamesStandByTheirPosts) {
+  for (std::int64_t scale : {0, 200000}) {
+    SCOPED_TRACE(testing::Message() << "1:" << scale);
+    const PlanResult result = Plan(Example(), scale);
+    ASSERT_FALSE(result.error) << Describe(result.error);
+    const Drawing drawing = Read(result.svg);
+    const double k = MapOf(drawing, Example()).k;
+    // Where each post crosses the line: 1.5 mm along it from its inner end
+    // of 4 mm.
+    std::map<std::string, Xy> posts;
+    for (const Node* post : drawing.All("km-post")) {
+      const Xy a{NumberOf(post->Attribute("x1")), NumberOf(post->Attribute("y1"))};
+      const Xy b{NumberOf(post->Attribute("x2")), NumberOf(post->Attribute("y2"))};
+      posts["K" + std::to_string(posts.size())] = {a.x + 0.375 * (b.x - a.x), a.y + 0.375 * (b.y - a.y)};
+    }
+    const std::vector<const Node*> names = drawing.All("km-label");
+    EXPECT_GE(names.size(), posts.size() / 2);
+    for (const Node* name : names) {
+      const Xy at{NumberOf(name->Attribute("x")), NumberOf(name->Attribute("y"))};
+      ASSERT_EQ(posts.count(name->text), 1u) << name->text;
+      const double own = Distance(at, posts[name->text]);
+      // The leader, the gap and half the text's height across the line.
+      EXPECT_LE(own, std::hypot(0.5 * 1000 * k, 4.0)) << name->text << " mm from its post";
+      for (const auto& [other, p] : posts) {
+        if (other != name->text) {
+          EXPECT_LT(own, Distance(at, p)) << name->text << " nearer " << other;
+        }
+      }
+    }
   }
 }
 
@@ -203,8 +251,9 @@ TEST(Plan, ExampleHasAPostAtEveryKilometre) {
   for (int k = 0; k <= 27; ++k) posts.push_back("K" + std::to_string(k));
   EXPECT_EQ(drawing.Texts("km-label"), posts);
   EXPECT_EQ(drawing.All("km-post").size(), 28u);
-  EXPECT_EQ(drawing.All("tick").size(), 272u - 28u);
-  // At 1:100000 the hundred-metre digits would be 1 mm apart: not written.
+  // At 1:75000 100 m are 1.3 mm: a tick every 500 m between the posts, and
+  // no hundred-metre digits.
+  EXPECT_EQ(drawing.All("tick").size(), 27u);
   EXPECT_TRUE(drawing.All("tick-label").empty());
 }
 

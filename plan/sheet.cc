@@ -16,8 +16,8 @@ Rect DrawingAreaOf(const PaperSize& sheet) {
 
 std::vector<std::int64_t> ScaleSeries() {
   std::vector<std::int64_t> scales{500, 750};
-  // The steps of a decade, in tenths: 1, 2, 2.5, 5, 7.5.
-  constexpr std::int64_t kSteps[] = {10, 20, 25, 50, 75};
+  // The steps of a decade, in tenths: 1, 1.5, 2, 2.5, 5, 7.5.
+  constexpr std::int64_t kSteps[] = {10, 15, 20, 25, 50, 75};
   for (std::int64_t decade = 100; decade * 10 <= kLargestDenominator; decade *= 10)
     for (std::int64_t step : kSteps)
       if (step <= kLargestDenominator / decade) scales.push_back(step * decade);

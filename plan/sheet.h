@@ -50,8 +50,9 @@ Rect DrawingAreaOf(const PaperSize& sheet);
 constexpr std::int64_t kLargestDenominator = INT_MAX;
 
 // The scales the automatic choice takes, in increasing denominator:
-// 1:500, 1:750, then 1, 2, 2.5, 5 and 7.5 times every power of ten from
-// 1000 on (1:1000, 1:2000, 1:2500, 1:5000, 1:7500, 1:10000, ...).
+// 1:500, 1:750, then 1, 1.5, 2, 2.5, 5 and 7.5 times every power of ten
+// from 1000 on (1:1000, 1:1500, 1:2000, 1:2500, 1:5000, 1:7500, 1:10000,
+// ...).
 std::vector<std::int64_t> ScaleSeries();
 
 // "1:N".
