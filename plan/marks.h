@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the plan marks along the line: the intersection points with their
-// names, the main points of every curve, kilometre posts and 100 m ticks.
+// names, the main points of every curve, kilometre posts and the ticks
+// between them.
 // The marks are written at once; the texts across the line are handed back
 // as labels, to be placed together.
 #ifndef VELMARO_PLAN_MARKS_H
@@ -40,7 +41,9 @@ std::vector<CrossLabel> WriteMainPoints(CSvg& svg, const PlanView& view);
 struct StationLabels {
   std::vector<CrossLabel> posts, hundreds;
 };
-// Kilometre posts and 100 m ticks, named on the outside of curves and on
+// Kilometre posts and ticks every 100 m where those are at least 1.5 mm
+// apart on paper, else every 500 m, else none (and no posts where they
+// come closer than that), named on the outside of curves and on
 // the left of straights.
 StationLabels WriteStations(CSvg& svg, const PlanView& view);
 

@@ -2,7 +2,7 @@
 // The plan drawing of an alignment (线路平面图) as one SVG file: the centre
 // line with its straights, circular arcs and transition spirals, the
 // straight tangents through the intersection points, the main points of
-// every curve with their stations, kilometre posts and 100 m ticks, a north
+// every curve with their stations, kilometre posts and ticks, a north
 // arrow, a scale bar, the curve element table and a title block, on a
 // standard sheet at a round scale, the line placed where neither it nor its
 // labels meet the furniture. Text is placed by its own rotation and is
