@@ -293,7 +293,8 @@ std::optional<Error> CAlignment::WriteStations(const std::filesystem::path& path
     return Error{Message::StationTableTooLong, 0, 0, {},
                  {StepText(step), FixedText(count, 0), FixedText(kMostStationsCsvRows, 0)}};
   return StreamFile(path, [&](const std::function<bool(std::string_view)>& write) {
-    return StreamStationsCsv(rows, step, kChunk, write, profile.get());
+    return StreamStationsCsv(rows, step, kChunk, write, profile.get(),
+                             [&](double done) { window.Progress(done / count); });
   });
 }
 

@@ -21,7 +21,33 @@ GenerationInputs GenerationInputs::Beside(const std::filesystem::path& pointFile
 
 std::optional<std::int64_t> PlanScaleFromText(std::string_view text) { return ParsePlanScale(text); }
 
-std::optional<Error> StationStepFromText(const std::string& text, double& step) {
+std::string HalfWidthText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    // U+FF01 to U+FF5E are EF BC 81 to EF BD 9E: the ASCII characters
+    // from U+0021 to U+007E less 0xFEE0. U+3000 is E3 80 80.
+    if (i + 2 < text.size() && byte(0) == 0xEF && (byte(1) == 0xBC || byte(1) == 0xBD)) {
+      const unsigned code = 0xFF00u + ((byte(1) & 0x03u) << 6) + (byte(2) & 0x3Fu);
+      if (code >= 0xFF01 && code <= 0xFF5E) {
+        out += static_cast<char>(code - 0xFEE0);
+        i += 2;
+        continue;
+      }
+    }
+    if (i + 2 < text.size() && byte(0) == 0xE3 && byte(1) == 0x80 && byte(2) == 0x80) {
+      out += ' ';
+      i += 2;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::optional<Error> StationStepFromText(const std::string& typed, double& step) {
+  const std::string text = HalfWidthText(typed);
   // from_chars reads no plus sign; one is allowed before the digits alone.
   const char* first = text.data();
   const char* last = first + text.size();
@@ -29,13 +55,14 @@ std::optional<Error> StationStepFromText(const std::string& text, double& step) 
   double value = 0;
   const auto result = std::from_chars(first, last, value);
   if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value) || !(value >= 0.001))
-    return Error{Message::BadStationStep, 0, 0, {}, {text}};
+    return Error{Message::BadStationStep, 0, 0, {}, {typed}};
   step = value;
   return std::nullopt;
 }
 
 std::optional<Error> SideOffsetsFromText(const std::string& text, std::vector<double>& offsets) {
-  return OffsetsFromText(text, offsets);
+  if (!OffsetsFromText(HalfWidthText(text), offsets)) return std::nullopt;
+  return Error{Message::BadOffsets, 0, 0, {}, {text}};
 }
 
 std::string StationStepText(double step) {

@@ -78,12 +78,18 @@ GenerationResult RunGeneration(const GenerationInputs& inputs, CMainWindow& wind
 // What the front ends need from the layers below.
 // The N of a plan scale typed as 1:N, a whole number from 1 to 2147483647.
 std::optional<std::int64_t> PlanScaleFromText(std::string_view text);
+// The text with the full-width forms that Chinese input methods type
+// (２０, ０．５, ＋, －, the full-width comma, the ideographic space) as
+// their ASCII characters; everything else as it is.
+std::string HalfWidthText(const std::string& text);
 // The station step typed in text: a finite number of metres, at least
-// 0.001 (the tables show three decimals), with or without a plus sign.
-// The error is Message::BadStationStep with the text.
+// 0.001 (the tables show three decimals), with or without a plus sign,
+// in ASCII or full-width characters (HalfWidthText). The error is
+// Message::BadStationStep with the text as typed.
 std::optional<Error> StationStepFromText(const std::string& text, double& step);
 // The offsets of the side stakes typed as a comma-separated list of
-// metres; the error is Message::BadOffsets with the text.
+// metres, in ASCII or full-width characters; the error is
+// Message::BadOffsets with the text as typed.
 std::optional<Error> SideOffsetsFromText(const std::string& text, std::vector<double>& offsets);
 // The offsets the dialog shows before any is typed.
 inline constexpr const char* kDefaultSideOffsets = "-5,5";

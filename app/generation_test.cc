@@ -224,20 +224,40 @@ TEST(ShownPath, ControlCharactersAreQuotedAsTheShellShowsThem) {
 }
 
 TEST(StationStepFromText, AtLeastOneMillimetre) {
-  const std::pair<const char*, double> steps[] = {{"20", 20}, {"+20", 20}, {"0.001", 0.001}, {"1e3", 1000}};
+  const std::pair<const char*, double> steps[] = {{"20", 20},       {"+20", 20},       {"0.001", 0.001},
+                                                  {"1e3", 1000},    {"２０", 20},      {"＋２０", 20},
+                                                  {"０．５", 0.5}, {"2０.5", 20.5}};
   for (const auto& [text, expected] : steps) {
     double step = 0;
     EXPECT_FALSE(StationStepFromText(text, step)) << text;
     EXPECT_EQ(step, expected) << text;
   }
   CRecordingWindow window;
-  for (const char* text : {"", "+", "0", "-0", "-5", "0.0009", "1e-20", "inf", "nan", "20m", "++20", "+-1", " 20"}) {
+  for (const char* text : {"", "+", "0", "-0", "-5", "0.0009", "1e-20", "inf", "nan", "20m", "++20", "+-1", " 20",
+                           "２０ｍ", "　２０", "－５", "２,０"}) {
     double step = 7;
     const std::optional<Error> error = StationStepFromText(text, step);
     ASSERT_TRUE(error) << text;
     EXPECT_EQ(ErrorText(window, *error), std::string("桩距“") + text + "”无效：桩距应为不小于0.001的数（单位：m）");
     EXPECT_EQ(step, 7) << "changed by " << text;
   }
+}
+
+// Chinese input methods type digits, signs, the point, the comma and the
+// space in their full-width forms: read as ASCII, the rest kept.
+TEST(HalfWidthText, FullWidthFormsAsAscii) {
+  EXPECT_EQ(HalfWidthText("－５，＋５．２５　"), "-5,+5.25 ");
+  EXPECT_EQ(HalfWidthText("桩距２０ｍ"), "桩距20m");
+  // The neighbours of the block stay: U+FF00, U+FF5F, the ideographic
+  // comma and full stop, and a sequence cut short.
+  for (const char* kept : {"\xEF\xBC\x80", "\xEF\xBD\x9F", "、。", "\xEF\xBC", "\xE3\x80"})
+    EXPECT_EQ(HalfWidthText(kept), kept);
+  std::vector<double> offsets;
+  EXPECT_FALSE(SideOffsetsFromText("－５，５", offsets));
+  EXPECT_EQ(offsets, (std::vector<double>{-5, 5}));
+  const std::optional<Error> error = SideOffsetsFromText("－５，，５", offsets);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->args, (std::vector<std::string>{"－５，，５"}));
 }
 
 // An output's error goes to the window for that output alone: the

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_dlg.h"
 
+#include <commctrl.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +28,9 @@ void SetChecked(HWND check, bool checked) {
 // The outputs whose paths the dialog shows, each in its edit.
 const std::pair<OutputId, int> kPathEdits[] = {{OutputId::Axes, IDC_AXES_PATH}, {OutputId::Geopak, IDC_GEO_PATH}};
 
+// The outputs made at the station step.
+const OutputId kStepOutputs[] = {OutputId::Stations, OutputId::Sides, OutputId::Workbook};
+
 // The typed text without the blanks around it, which an edit box easily
 // gets.
 std::string WithoutBlanks(const std::string& typed) {
@@ -34,9 +39,53 @@ std::string WithoutBlanks(const std::string& typed) {
   return typed.substr(first, typed.find_last_not_of(" \t") + 1 - first);
 }
 
+// A run shows that it is busy once it has taken this long.
+constexpr std::uint64_t kBusyAfterMs = 500;
+// The progress bar's range.
+constexpr int kProgressSteps = 1000;
+
+// Opens the file given on the command line once the dialog is shown.
+constexpr UINT kOpenStartFile = WM_APP + 1;
+
+// The check boxes of the axes and Geopak files have no text, so the
+// button draws no focus rectangle: this draws one around the box.
+LRESULT CALLBACK FocusFrameProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(box, FocusFrameProc, id);
+  const LRESULT result = DefSubclassProc(box, message, wParam, lParam);
+  switch (message) {
+    case WM_PAINT:
+      if (GetFocus() == box && !(SendMessageW(box, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
+        HDC dc = GetDC(box);
+        RECT client;
+        GetClientRect(box, &client);
+        DrawFocusRect(dc, &client);
+        ReleaseDC(box, dc);
+      }
+      break;
+    // The button draws itself on these without a WM_PAINT.
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
+    case WM_ENABLE:
+    case BM_SETCHECK:
+    case BM_SETSTATE:
+    case WM_LBUTTONUP:
+    case WM_KEYUP:
+      InvalidateRect(box, nullptr, FALSE);
+      break;
+  }
+  return result;
+}
+
 }  // namespace
 
-CMainDlg::CMainDlg() : kit::CDialogImpl(IDD_MAINDLG) {}
+CMainDlg::CMainDlg() : kit::CDialogImpl(IDD_MAINDLG) {
+  // The progress bar's class.
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_PROGRESS_CLASS;
+  InitCommonControlsEx(&controls);
+}
 
 CMainDlg::~CMainDlg() = default;
 
@@ -45,7 +94,29 @@ bool CMainDlg::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT
     result = OnInitDialog();
     return true;
   }
+  // While a run lasts the window only moves, repaints and shows it is busy.
+  if (message == WM_SETCURSOR && busy) {
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    result = TRUE;
+    return true;
+  }
+  if (message == WM_DROPFILES) {
+    OnDropFiles(reinterpret_cast<HDROP>(wParam));
+    result = 0;
+    return true;
+  }
+  if (message == kOpenStartFile) {
+    // The dialog shows itself once its queue is empty; its box goes over it.
+    if (!IsWindowVisible(window)) ShowWindow(window, SW_SHOWNORMAL);
+    OpenGiven(startFile);
+    result = 0;
+    return true;
+  }
   if (message != WM_COMMAND) return false;
+  if (running) {
+    result = 0;
+    return true;
+  }
   const int id = LOWORD(wParam);
   const int notification = HIWORD(wParam);
   switch (id) {
@@ -94,13 +165,16 @@ BOOL CMainDlg::OnInitDialog() {
   generateButton = GetDlgItem(IDOK);
   stepEdit = GetDlgItem(IDC_STEP);
   offsetsEdit = GetDlgItem(IDC_OFFSETS);
+  progressBar = GetDlgItem(IDC_PROGRESS);
+  SendMessageW(progressBar, PBM_SETRANGE32, 0, kProgressSteps);
   EnableWindow(generateButton, FALSE);
   // Every box is off and disabled until a Browse.
   for (size_t i = 0; i < kOutputCount; ++i) {
     outputChecks[i] = GetDlgItem(IDC_OUTPUT_BOX + static_cast<int>(i));
-    SetWindowTextW(outputChecks[i], kit::Widen(Outputs()[i].boxText).c_str());
+    SetWindowTextW(outputChecks[i], kit::Widen(BoxLabel(Outputs()[i])).c_str());
     SetChecked(outputChecks[i], false);
     EnableWindow(outputChecks[i], FALSE);
+    if (!*Outputs()[i].boxText) SetWindowSubclass(outputChecks[i], FocusFrameProc, 0, 0);
   }
   SetWindowTextW(stepEdit, kit::Widen(StationStepText(kDefaultStationStep)).c_str());
   EnableWindow(stepEdit, FALSE);
@@ -108,7 +182,13 @@ BOOL CMainDlg::OnInitDialog() {
   EnableWindow(offsetsEdit, FALSE);
 
   reporting.Attach(window);
-  return TRUE;
+  reporting.onProgress = [this](double done) { OnProgress(done); };
+  reporting.beforeBox = [this] { EndBusy(); };
+  DragAcceptFiles(window, TRUE);
+  if (!startFile.empty()) PostMessageW(window, kOpenStartFile, 0, 0);
+  // The first thing to do is to choose the input.
+  SetFocus(GetDlgItem(IDC_BROWSE));
+  return FALSE;
 }
 
 LRESULT CMainDlg::OnAppAbout() {
@@ -117,14 +197,22 @@ LRESULT CMainDlg::OnAppAbout() {
   return 0;
 }
 
+bool CMainDlg::StepUsed() const {
+  for (OutputId id : kStepOutputs)
+    if (IsChecked(outputChecks[static_cast<size_t>(id)])) return true;
+  return false;
+}
+
 LRESULT CMainDlg::OnGenerate() {
-  // A step that is not a length writes nothing.
-  const std::string stepText = kit::Narrow(kit::GetWindowTextWhole(stepEdit));
-  double step = 0;
-  if (StationStepFromText(WithoutBlanks(stepText), step)) {
-    // The box names the step as it was typed.
-    ShowError(reporting, Error{Message::BadStationStep, 0, 0, {}, {stepText}}, ErrorCaption(reporting));
-    return 0;
+  // A step that is not a length writes nothing, when an output uses it.
+  double step = kDefaultStationStep;
+  if (StepUsed()) {
+    const std::string stepText = kit::Narrow(kit::GetWindowTextWhole(stepEdit));
+    if (StationStepFromText(WithoutBlanks(HalfWidthText(stepText)), step)) {
+      // The box names the step as it was typed.
+      ShowError(reporting, Error{Message::BadStationStep, 0, 0, {}, {stepText}}, ErrorCaption(reporting));
+      return 0;
+    }
   }
   GenerationInputs inputs;
   inputs.Input(InputId::Points) = std::filesystem::path(inputPath);
@@ -135,11 +223,61 @@ LRESULT CMainDlg::OnGenerate() {
   if (!ReadSetOut(inputs)) return 0;
   reporting.TakeWarnings();
   reporting.TakeFailures();
+  running = true;
+  runStart = GetTickCount64();
   const GenerationResult result = RunGeneration(inputs, reporting);
+  EndBusy();
+  running = false;
   ShowFailures();
   if (result.inputOk) ShowWarnings();
   reporting.TakeWarnings();
   return 0;
+}
+
+void CMainDlg::OnProgress(double done) {
+  if (!busy) {
+    if (GetTickCount64() - runStart < kBusyAfterMs) return;
+    ShowBusy();
+  }
+  SendMessageW(progressBar, PBM_SETPOS, static_cast<WPARAM>(done * kProgressSteps), 0);
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // For the message loop that ends the program.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    if (!IsDialogMessageW(window, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
+void CMainDlg::ShowBusy() {
+  busy = true;
+  focusBeforeRun = GetFocus();
+  for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (child == progressBar || !IsWindowEnabled(child)) continue;
+    disabledForRun.push_back(child);
+    EnableWindow(child, FALSE);
+  }
+  SendMessageW(progressBar, PBM_SETPOS, 0, 0);
+  ShowWindow(progressBar, SW_SHOW);
+  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  UpdateWindow(window);
+}
+
+void CMainDlg::EndBusy() {
+  if (!busy) return;
+  busy = false;
+  ShowWindow(progressBar, SW_HIDE);
+  for (HWND child : disabledForRun) EnableWindow(child, TRUE);
+  disabledForRun.clear();
+  if (focusBeforeRun && IsWindowEnabled(focusBeforeRun))
+    SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focusBeforeRun), TRUE);
+  focusBeforeRun = nullptr;
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
 }
 
 void CMainDlg::ShowFailures() {
@@ -179,7 +317,12 @@ void CMainDlg::ShowWarnings() {
 LRESULT CMainDlg::OnBrowse() {
   kit::CFileDialog dialog;
   if (!dialog.DoModal(GetActiveWindow())) return 0;
-  inputPath = dialog.path;
+  TakeInput(dialog.path);
+  return 0;
+}
+
+void CMainDlg::TakeInput(const std::wstring& path) {
+  inputPath = path;
   SetDlgItemTextW(window, IDC_INPUT_PATH, inputPath.c_str());
   // An output on by default is ticked unless its file exists; another
   // keeps the user's choice unless its file exists.
@@ -191,10 +334,36 @@ LRESULT CMainDlg::OnBrowse() {
   }
   for (const auto& [id, edit] : kPathEdits)
     SetDlgItemTextW(window, edit, outputPaths[static_cast<size_t>(id)].c_str());
-  EnableWindow(stepEdit, TRUE);
   EnableWindow(offsetsEdit, TRUE);
   EnableOutputs();
-  return 0;
+  // The template's last default button is Browse; from now on Enter
+  // generates.
+  SendMessageW(window, DM_SETDEFID, IDOK, 0);
+  if (IsWindowEnabled(generateButton))
+    SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(generateButton), TRUE);
+}
+
+void CMainDlg::OpenGiven(const std::wstring& given) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(given), error);
+  if (error) path = std::filesystem::path(given);
+  // Read as the run reads it; a folder opens as no file.
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    ShowError(reporting, Error{Message::OpenFailed, 0, 0, PathText(path), {}}, ErrorCaption(reporting));
+    return;
+  }
+  CloseHandle(file);
+  TakeInput(path.wstring());
+}
+
+void CMainDlg::OnDropFiles(HDROP drop) {
+  const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+  std::wstring path(length, L'\0');
+  if (length > 0) DragQueryFileW(drop, 0, path.data(), length + 1);
+  DragFinish(drop);
+  if (length > 0 && !running) OpenGiven(path);
 }
 
 LRESULT CMainDlg::OnSurveyBrowse() {
@@ -241,4 +410,5 @@ void CMainDlg::UpdateGenerateButton() {
   bool any = false;
   for (HWND check : outputChecks) any = any || IsChecked(check);
   EnableWindow(generateButton, any);
+  EnableWindow(stepEdit, !inputPath.empty() && StepUsed());
 }

@@ -48,6 +48,10 @@ class CMainWindow {
   // Why the output file (as ShownPath gives it) could not be written. The
   // console tells it on standard error; a window shows it in one error box.
   virtual void OutputFailed(const std::string& file, const std::string& text);
+  // How far the output being written has come, from 0 to 1 (the station
+  // table by its rows), told now and then while it is written; the
+  // dialog shows it and answers its messages meanwhile.
+  virtual void Progress(double /*done*/) {}
 };
 
 // The caption of the error boxes: at most the first 29 characters of the

@@ -69,7 +69,19 @@ constexpr bool InIdOrder() {
 }
 static_assert(InIdOrder(), "the table of outputs is indexed by OutputId");
 
+// The access key of each box, a letter of its text that no other control
+// of the dialog uses; none for the boxes without a text.
+constexpr char kBoxKeys[kOutputCount] = {0, 0, 'c', 's', 'i', 'v', 'o', 'E', 'L', 'd', 'g', 'p'};
+
 }  // namespace
+
+std::string BoxLabel(const OutputKind& kind) {
+  std::string text = kind.boxText;
+  const char key = kBoxKeys[static_cast<std::size_t>(kind.id)];
+  const std::size_t at = key ? text.find(key) : std::string::npos;
+  if (at != std::string::npos) text.insert(at, "&");
+  return text;
+}
 
 const OutputKind (&Outputs())[kOutputCount] { return kOutputs; }
 

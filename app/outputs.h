@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "base/error.h"
 
@@ -76,6 +77,11 @@ struct OutputKind {
 // in --help and of the check boxes in the dialog.
 const OutputKind (&Outputs())[kOutputCount];
 const OutputKind& OutputOf(OutputId id);
+
+// The text of the output's check box as the dialog sets it: boxText with
+// the box's access key marked by "&" ("曲线要素表 (.&curves.csv)"), one
+// letter of its own for each box; empty for the boxes without a text.
+std::string BoxLabel(const OutputKind& kind);
 
 // The path of the output beside the point file: its whole path and the
 // output's suffix.

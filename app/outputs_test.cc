@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 
@@ -14,6 +15,7 @@
 TEST(TableOfOutputs, EachRowNamesItsOwnOutput) {
   std::set<std::string> suffixes, options;
   std::set<int> usages;
+  std::set<char> keys;
   for (const OutputKind& kind : Outputs()) {
     SCOPED_TRACE(kind.suffix);
     EXPECT_TRUE(suffixes.insert(kind.suffix).second);
@@ -26,6 +28,16 @@ TEST(TableOfOutputs, EachRowNamesItsOwnOutput) {
     const std::string box = kind.boxText;
     EXPECT_TRUE(box.empty() ? kind.onByDefault : box.find(std::string("(") + kind.suffix + ")") != std::string::npos)
         << box;
+    // A box with a text has an access key in it; the others have none.
+    const std::string label = BoxLabel(kind);
+    EXPECT_EQ(label.size(), box.empty() ? 0u : box.size() + 1) << label;
+    if (!box.empty()) {
+      const std::size_t amp = label.find('&');
+      ASSERT_NE(amp, std::string::npos) << label;
+      EXPECT_EQ(label.substr(0, amp) + label.substr(amp + 1), box);
+      EXPECT_TRUE(keys.insert(static_cast<char>(std::tolower(static_cast<unsigned char>(label[amp + 1])))).second)
+          << label;
+    }
     // Only an output made from the tables can carry their warnings.
     EXPECT_TRUE(kind.needsTables || !kind.carriesWarnings);
   }

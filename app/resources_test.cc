@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -196,8 +198,11 @@ TEST(Resources, MainDialogTemplate) {
   const DWORD editEx = WS_EX_STATICEDGE | WS_EX_TRANSPARENT;
   const DWORD check = kChild | BS_AUTOCHECKBOX | WS_TABSTOP;
   const DWORD stepEdit = kChild | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-  // The first 13 in their places as they were, then the further outputs
-  // and the profile file's line.
+  // The first 13 in their places as they were, then the further outputs'
+  // boxes one after the other (the arrow keys move among them alone), the
+  // step and the offsets, the hidden progress bar, and the lines of the
+  // file of surveyed points and the profile file. Each control after the
+  // 13 with a text has an access key.
   // The outputs' boxes and the step edit have no text of their own: the
   // dialog gives them theirs.
   ExpectControls(dialog, {
@@ -214,14 +219,10 @@ TEST(Resources, MainDialogTemplate) {
       {IDC_GEO_PATH, kEdit, "", 21, 104, 173, 16, edit, editEx},
       {IDC_OUTPUT_BOX + 1, kButton, "", 7, 89, 12, 13, check, 0},
       {IDC_BROWSE, kButton, "浏览 ", 222, 23, 50, 14, defButton, 0},
-      {kNoId, kButton, "更多成果：", 7, 133, 265, 153, kChild | BS_GROUPBOX | WS_GROUP, 0},
-      {IDC_OUTPUT_BOX + 2, kButton, "", 15, 146, 140, 10, check, 0},
+      {kNoId, kButton, "更多成果(&F)：", 7, 133, 265, 153, kChild | BS_GROUPBOX, 0},
+      {IDC_OUTPUT_BOX + 2, kButton, "", 15, 146, 140, 10, check | WS_GROUP, 0},
       {IDC_OUTPUT_BOX + 3, kButton, "", 15, 160, 140, 10, check, 0},
-      {kNoId, kStatic, "桩距(m)：", 162, 161, 40, 10, label, 0},
-      {IDC_STEP, kEdit, "", 204, 158, 40, 14, stepEdit, 0},
       {IDC_OUTPUT_BOX + 4, kButton, "", 15, 174, 140, 10, check, 0},
-      {kNoId, kStatic, "边距(m)：", 162, 175, 40, 10, label, 0},
-      {IDC_OFFSETS, kEdit, "", 204, 172, 60, 14, stepEdit, 0},
       {IDC_OUTPUT_BOX + 5, kButton, "", 15, 188, 140, 10, check, 0},
       {IDC_OUTPUT_BOX + 6, kButton, "", 15, 202, 140, 10, check, 0},
       {IDC_OUTPUT_BOX + 7, kButton, "", 15, 216, 140, 10, check, 0},
@@ -229,12 +230,17 @@ TEST(Resources, MainDialogTemplate) {
       {IDC_OUTPUT_BOX + 9, kButton, "", 15, 244, 140, 10, check, 0},
       {IDC_OUTPUT_BOX + 10, kButton, "", 15, 258, 140, 10, check, 0},
       {IDC_OUTPUT_BOX + 11, kButton, "", 15, 272, 140, 10, check, 0},
-      {kNoId, kStatic, "纵断面文件：", 7, 292, 88, 12, label, 0},
+      {kNoId, kStatic, "桩距(&m)：", 158, 161, 50, 10, label, 0},
+      {IDC_STEP, kEdit, "", 210, 158, 40, 14, stepEdit, 0},
+      {kNoId, kStatic, "边距(m)(&T)：", 158, 175, 50, 10, label, 0},
+      {IDC_OFFSETS, kEdit, "", 210, 172, 58, 14, stepEdit, 0},
+      {IDC_PROGRESS, "MSCTLS_PROGRESS32", "", 158, 272, 110, 10, WS_CHILD | WS_GROUP, 0},
+      {kNoId, kStatic, "纵断面文件(&R)：", 7, 292, 88, 12, label, 0},
       {IDC_PROFILE_PATH, kEdit, "", 7, 307, 200, 16, edit, editEx},
-      {IDC_PROFILE_BROWSE, kButton, "浏览 ", 222, 308, 50, 14, button, 0},
-      {kNoId, kStatic, "测量点文件：", 7, 327, 88, 12, label, 0},
+      {IDC_PROFILE_BROWSE, kButton, "浏览(&W) ", 222, 308, 50, 14, button, 0},
+      {kNoId, kStatic, "测量点文件(&U)：", 7, 327, 88, 12, label, 0},
       {IDC_SURVEY_PATH, kEdit, "", 7, 342, 200, 16, edit, editEx},
-      {IDC_SURVEY_BROWSE, kButton, "浏览 ", 222, 343, 50, 14, button, 0},
+      {IDC_SURVEY_BROWSE, kButton, "浏览(&B) ", 222, 343, 50, 14, button, 0},
   });
 }
 
@@ -420,6 +426,7 @@ class CMainProbe : public CMainDlg {
   struct Placed {
     DWORD id;
     RECT rect;
+    std::string text;
   };
   std::vector<Placed> placed, templated;
 
@@ -449,7 +456,7 @@ class CMainProbe : public CMainDlg {
         RECT r;
         GetWindowRect(child, &r);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-        placed.push_back({static_cast<DWORD>(GetDlgCtrlID(child)), r});
+        placed.push_back({static_cast<DWORD>(GetDlgCtrlID(child)), r, kit::Narrow(kit::GetWindowTextWhole(child))});
       }
       for (const Control& control : ReadDialog(IDD_MAINDLG, nullptr).controls) {
         // The dialog manager maps the position and the size each on its own.
@@ -457,7 +464,7 @@ class CMainProbe : public CMainDlg {
         MapDialogRect(window, &r);
         r.right += r.left;
         r.bottom += r.top;
-        templated.push_back({control.id & 0xFFFF, r});
+        templated.push_back({control.id & 0xFFFF, r, control.text});
       }
       PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     }
@@ -480,14 +487,34 @@ TEST(MainDialog, InitialisationAndClose) {
     EXPECT_EQ(dialog.step, "20");
     // The texts come from the table of outputs.
     EXPECT_EQ(dialog.boxTexts,
-              (std::vector<std::string>{"曲线要素表 (.curves.csv)", "逐桩坐标表 (.stations.csv)",
-                                        "中边桩坐标表 (.sides.csv)", "竖曲线要素表 (.vcurves.csv)",
-                                        "坐标反算表 (.located.csv)", "Excel 工作簿 (.xlsx)", "LandXML (.xml)",
-                                        "CAD 图 (.dxf)", "平面图 (.svg)", "纵断面图 (.profile.svg)"}));
+              (std::vector<std::string>{"曲线要素表 (.&curves.csv)", "逐桩坐标表 (.&stations.csv)",
+                                        "中边桩坐标表 (.s&ides.csv)", "竖曲线要素表 (.&vcurves.csv)",
+                                        "坐标反算表 (.l&ocated.csv)", "&Excel 工作簿 (.xlsx)", "&LandXML (.xml)",
+                                        "CAD 图 (.&dxf)", "平面图 (.sv&g)", "纵断面图 (.&profile.svg)"}));
     EXPECT_EQ(dialog.offsets, "-5,5");
     EXPECT_FALSE(dialog.offsetsEnabled);
-    ASSERT_EQ(dialog.placed.size(), 34u);
-    ASSERT_EQ(dialog.templated.size(), 34u);
+    ASSERT_EQ(dialog.placed.size(), 35u);
+    ASSERT_EQ(dialog.templated.size(), 35u);
+    // The access keys as the dialog shows them: one in each text after the
+    // template's first 13 controls (but the edits' numbers), none used
+    // twice.
+    std::set<wchar_t> keys;
+    for (size_t i = 0; i < dialog.placed.size(); ++i) {
+      const std::wstring text = kit::Widen(dialog.placed[i].text);
+      const size_t amp = text.find(L'&');
+      SCOPED_TRACE(dialog.placed[i].text);
+      const DWORD id = dialog.placed[i].id & 0xFFFF;
+      if (i < 13 || text.empty() || id == IDC_STEP || id == IDC_OFFSETS) {
+        EXPECT_EQ(amp, std::wstring::npos);
+        continue;
+      }
+      ASSERT_NE(amp, std::wstring::npos);
+      ASSERT_LT(amp + 1, text.size());
+      EXPECT_EQ(text.find(L'&', amp + 1), std::wstring::npos);
+      EXPECT_TRUE(iswalpha(text[amp + 1]) && text[amp + 1] < 0x80);
+      EXPECT_TRUE(keys.insert(towlower(text[amp + 1])).second) << "used twice";
+    }
+    EXPECT_EQ(keys.size(), 17u);
     for (size_t i = 0; i < dialog.placed.size(); ++i) {
       SCOPED_TRACE("control " + std::to_string(i));
       const RECT &got = dialog.placed[i].rect, &want = dialog.templated[i].rect;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/win_window.h"
 
+#include "app/summary_dlg.h"
 #include "kit/module.h"
 #include "kit/text.h"
 #include "kit/window.h"
@@ -36,7 +37,14 @@ int CWinMainWindow::ShowBox(BoxKind kind, const std::string& text, const std::st
   // characters; ErrorCaption() has cut it to 29 characters already, which
   // is the same unless the title holds characters outside the BMP.
   if (kind == BoxKind::Error && wideCaption.size() > 29) wideCaption.resize(29);
-  int answer = MessageBoxW(dialog, kit::Widen(text).c_str(), wideCaption.c_str(), BoxStyle(kind));
+  if (beforeBox) beforeBox();
+  const std::wstring wideText = kit::Widen(text);
+  if (kind != BoxKind::Question && !FitsMessageBox(dialog, wideText)) {
+    CSummaryDlg box(wideCaption, wideText);
+    box.DoModal(dialog);
+    return kIdOk;
+  }
+  int answer = MessageBoxW(dialog, wideText.c_str(), wideCaption.c_str(), BoxStyle(kind));
   switch (answer) {
     case IDYES:
       return kIdYes;

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,21 @@ class CWinMainWindow : public CMainWindow {
 
   std::string LoadText(int id) const override;
   std::string GetTitle() const override;
+  // A box with OK alone whose message box would not fit the screen (a
+  // summary with long paths) shows its text in a box that scrolls.
   int ShowBox(BoxKind kind, const std::string& text, const std::string& caption) override;
   // The design warnings are kept until the run has shown its summary.
   void Warn(const std::string& text) override { warnings.push_back(text); }
   // So are the reasons of the outputs that could not be written, each as
   // "FILE: text".
   void OutputFailed(const std::string& file, const std::string& text) override;
+
+  void Progress(double done) override {
+    if (onProgress) onProgress(done);
+  }
+  // What the dialog does with a run's progress, and before each box.
+  std::function<void(double)> onProgress;
+  std::function<void()> beforeBox;
 
   // The warnings told since the last call, in the order told.
   std::vector<std::string> TakeWarnings();

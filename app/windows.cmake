@@ -47,6 +47,7 @@ target_link_libraries(velmaro_kit
 add_library(velmaro_win STATIC
   app/about_dlg.cc
   app/main_dlg.cc
+  app/summary_dlg.cc
   app/win_window.cc
 )
 target_link_libraries(velmaro_win PUBLIC velmaro_app velmaro_kit PRIVATE velmaro_warnings)
@@ -111,7 +112,7 @@ function(velmaro_windows_tests)
   # windows. A shell fixture prepares its files (and the console build's
   # outputs of every example for comparison) and cleans up after it.
   add_executable(velmaro_driver tests/windows/driver.cc tests/windows/driver_test.cc
-                 tests/windows/further_outputs_test.cc)
+                 tests/windows/further_outputs_test.cc tests/windows/windows_user_test.cc)
   target_link_libraries(velmaro_driver PRIVATE velmaro_app velmaro_kit velmaro_warnings
                         GTest::gtest)
   add_dependencies(velmaro_driver velmaro velmaro_cli)

@@ -736,12 +736,20 @@ std::optional<Error> CReplacement::Commit() {
 }
 
 // A target locked by another program makes the replace fail, and the new
-// file is removed again.
+// file is removed again. The replace tells a target that another program
+// holds open (a workbook open in a spreadsheet program) as access denied;
+// opening it to be deleted tells the sharing violation that it is.
 std::optional<Error> CReplacement::ReplaceTarget() {
   if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const Error error = LastError();
+    DWORD code = GetLastError();
+    if (code == ERROR_ACCESS_DENIED) {
+      HANDLE held = CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      if (held == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) code = ERROR_SHARING_VIOLATION;
+      if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    }
     Discard();
-    return error;
+    return ErrorOf(static_cast<int>(code));
   }
   temporary.clear();
   return std::nullopt;

@@ -8,6 +8,8 @@
 // Dialogs.
 #define IDD_ABOUTBOX 100
 #define IDD_MAINDLG 129
+// The summary whose text scrolls.
+#define IDD_SUMMARY 130
 
 // Controls of the main dialog; the generate and close buttons are IDOK and
 // IDCANCEL, the About button is the command ID_APP_ABOUT.
@@ -27,6 +29,10 @@
 // place in the table of outputs (app/outputs.cc), IDC_OUTPUT_BOX + 0 the
 // axes file's; the dialog gives each its text from that table.
 #define IDC_OUTPUT_BOX 1100
+// The progress bar of a long run.
+#define IDC_PROGRESS 1030
+// The text of the summary that scrolls (IDD_SUMMARY).
+#define IDC_SUMMARY_TEXT 1031
 // The About box's link; only the About box uses 1003.
 #define IDC_LINK 1003
 

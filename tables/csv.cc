@@ -63,15 +63,19 @@ std::string StationsCsv(const std::vector<StationRow>& rows, const CStationing& 
 }
 
 bool StreamStationsCsv(const CurveTable& table, double step, std::size_t chunk,
-                       const std::function<bool(std::string_view)>& write, const CProfile* profile) {
+                       const std::function<bool(std::string_view)>& write, const CProfile* profile,
+                       const std::function<void(double)>& progress) {
   if (table.error) return false;
   const bool heights = profile != nullptr;
   std::string buffer = StationsHead(table.numbering, heights);
+  double rows = 0;
   const auto add = [&](const StationRow& row) {
     AppendCsvRow(buffer, StationTableCells(row, table.numbering, heights));
+    ++rows;
     if (buffer.size() < chunk) return true;
     const bool written = write(buffer);
     buffer.clear();
+    if (progress) progress(rows);
     return written;
   };
   const bool complete = ForEachStation(table, step, add, profile);

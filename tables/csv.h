@@ -32,12 +32,14 @@ constexpr double kMostStationsCsvRows = 1e8;
 
 // The station file of a table as it is computed, with the heights of
 // the profile when there is one (ForEachStation): its bytes handed to
-// write in pieces of about chunk bytes, each of whole rows. False when the
-// table has an error or write returns false; what was written is then no
-// file to keep.
+// write in pieces of about chunk bytes, each of whole rows; progress, if
+// given, is told the number of rows handed on after each piece. False
+// when the table has an error or write returns false; what was written
+// is then no file to keep.
 bool StreamStationsCsv(const CurveTable& table, double step, std::size_t chunk,
                        const std::function<bool(std::string_view)>& write,
-                       const CProfile* profile = nullptr);
+                       const CProfile* profile = nullptr,
+                       const std::function<void(double)>& progress = {});
 
 // The CSV file of a sheet, its header and its rows, handed to write as
 // StreamStationsCsv does; false when write returns false.

@@ -570,6 +570,23 @@ TEST(Csv, StationsStreamedInPiecesOfWholeRows) {
   EXPECT_GT(pieces.size(), 30u);
   EXPECT_EQ(whole, StationsCsv(BuildStationTable(table, 1), table.numbering));
 
+  // Progress: after each full piece, the rows handed on so far, rising
+  // and short of the whole table; the bytes are the same.
+  std::vector<double> told;
+  std::string again;
+  ASSERT_TRUE(StreamStationsCsv(
+      table, 1, 4096,
+      [&](std::string_view bytes) {
+        again += bytes;
+        return true;
+      },
+      nullptr, [&](double rows) { told.push_back(rows); }));
+  EXPECT_EQ(again, whole);
+  EXPECT_EQ(told.size(), pieces.size() - 1);
+  for (size_t i = 1; i < told.size(); ++i) EXPECT_GT(told[i], told[i - 1]);
+  ASSERT_FALSE(told.empty());
+  EXPECT_LT(told.back(), StationRowCount(table, 1));
+
   size_t calls = 0;
   EXPECT_FALSE(StreamStationsCsv(table, 1, 4096, [&](std::string_view) { return ++calls < 3; }));
   EXPECT_EQ(calls, 3u);

@@ -158,9 +158,11 @@ struct Box {
 // The open program, its main dialog, and the windows it owns.
 class CProgram {
  public:
-  CProgram() {
+  // Started with the arguments after its name (none: as from the menu).
+  explicit CProgram(const std::wstring& arguments = L"") {
     const std::wstring exe = DosPath(exeArg);
     std::wstring command = L"\"" + exe + L"\"";
+    if (!arguments.empty()) command += L" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -276,6 +278,7 @@ class CProgram {
   }
 
   HWND main = nullptr;
+  HANDLE Process() const { return process.hProcess; }
 
  private:
   void ForEachTopWindow(const std::function<void(HWND)>& visit) {
@@ -412,6 +415,126 @@ inline CliRun RunCli(const fs::path& folder, const std::wstring& arguments) {
   }
   return run;
 }
+
+// A line of one straight, 1 m long: quick to tabulate at any step.
+inline constexpr char kShortLine[] = "QD 0 0\r\nZD 1 0\r\n";
+
+// The work of a test through the dialog's boxes and controls.
+
+// A box as it was shown, read before it was closed.
+struct Shown {
+  std::string caption, text, buttons;
+};
+
+// What Generate showed: the boxes before the summary, the summary, and
+// the boxes after it.
+struct Generated {
+  std::vector<Shown> before;
+  Shown summary;
+  std::vector<Shown> after;
+  bool hasSummary = false;
+};
+
+// Clicks Generate and closes every box the run shows with OK (or Yes),
+// until none follows within a second; `shoot` names the screenshot of the
+// first box that is not the summary.
+inline Generated Generate(CProgram& program, const wchar_t* shoot = nullptr) {
+  Generated run;
+  Click(program.Item(IDOK));
+  for (DWORD wait = kWaitMs;; wait = 1000) {
+    Box box = program.WaitBox(wait);
+    if (!box.window) break;
+    const Shown shown{U8(box.caption), U8(box.text), box.Buttons()};
+    const bool isSummary = shown.text.rfind("【", 0) == 0;
+    if (isSummary) {
+      run.summary = shown;
+      run.hasSummary = true;
+    } else {
+      if (shoot && run.before.empty() && run.after.empty()) Screenshot(box.window, shoot);
+      (run.hasSummary ? run.after : run.before).push_back(shown);
+    }
+    HWND button = GetDlgItem(box.window, IDOK);
+    Click(button ? button : GetDlgItem(box.window, IDYES));
+    if (!program.WaitGone(box.window)) {
+      ADD_FAILURE() << "a box stayed open: " << shown.text;
+      break;
+    }
+  }
+  return run;
+}
+
+// Clicks a box and waits until it shows the state asked for; a question,
+// if one comes first, is answered with `answer` and its text returned.
+inline std::string Toggle(CProgram& program, HWND check, int answer = IDYES) {
+  const bool was = Checked(check);
+  Click(check);
+  std::string asked;
+  if (!was) {
+    Box question = program.WaitBox(700);
+    if (question.window) {
+      asked = U8(question.text);
+      Click(GetDlgItem(question.window, answer));
+      EXPECT_TRUE(program.WaitGone(question.window));
+      if (answer != IDYES) {
+        EXPECT_TRUE(WaitUntil([&] { return !Checked(check); }));
+        return asked;
+      }
+    }
+  }
+  EXPECT_TRUE(WaitUntil([&] { return Checked(check) != was; }));
+  return asked;
+}
+
+inline void SetText(CProgram& program, int id, const std::wstring& text) {
+  SendMessageTimeoutW(program.Item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                      5000, nullptr);
+}
+
+inline void SetStep(CProgram& program, const std::wstring& text) { SetText(program, kIdStep, text); }
+
+// Leaves exactly the boxes asked for ticked (none of their files exists).
+inline void TickOnly(CProgram& program, bool axes, bool geo, const std::vector<size_t>& further) {
+  auto set = [&](HWND check, bool wanted) {
+    if (Checked(check) != wanted) {
+      EXPECT_EQ(Toggle(program, check), "");
+    }
+  };
+  set(program.Item(kIdAxesCheck), axes);
+  set(program.Item(kIdGeoCheck), geo);
+  for (size_t i = 0; i < std::size(kIdFurther); ++i) {
+    bool wanted = false;
+    for (size_t j : further) wanted = wanted || j == i;
+    set(program.Item(kIdFurther[i]), wanted);
+  }
+}
+
+// velmaro-cli.exe's texts on standard error for `input`, without their
+// "velmaro: INPUT: " prefix.
+inline std::vector<std::string> CliTexts(const std::string& errors, const std::string& input) {
+  const std::string prefix = "velmaro: " + input + ": ";
+  std::vector<std::string> texts;
+  size_t start = 0;
+  while (start < errors.size()) {
+    size_t end = errors.find('\n', start);
+    if (end == std::string::npos) end = errors.size();
+    const std::string line = errors.substr(start, end - start);
+    if (line.rfind(prefix, 0) == 0) texts.push_back(line.substr(prefix.size()));
+    start = end + 1;
+  }
+  return texts;
+}
+
+// The environment variable set for one test (both programs inherit it).
+class CScopedEnvironment {
+ public:
+  CScopedEnvironment(const wchar_t* name, const wchar_t* value) : name(name) {
+    SetEnvironmentVariableW(name, value);
+  }
+  ~CScopedEnvironment() { SetEnvironmentVariableW(name, nullptr); }
+
+ private:
+  const wchar_t* name;
+};
 
 }  // namespace e2e
 

@@ -15,134 +15,18 @@ namespace {
 
 using namespace e2e;
 
-const char* const kFurtherTexts[] = {"曲线要素表 (.curves.csv)",  "逐桩坐标表 (.stations.csv)",
-                                     "中边桩坐标表 (.sides.csv)", "坐标反算表 (.located.csv)",
-                                     "Excel 工作簿 (.xlsx)",      "LandXML (.xml)",
-                                     "CAD 图 (.dxf)",             "平面图 (.svg)"};
+// As the boxes show them, each with its access key.
+const char* const kFurtherTexts[] = {"曲线要素表 (.&curves.csv)",  "逐桩坐标表 (.&stations.csv)",
+                                     "中边桩坐标表 (.s&ides.csv)", "坐标反算表 (.l&ocated.csv)",
+                                     "&Excel 工作簿 (.xlsx)",      "&LandXML (.xml)",
+                                     "CAD 图 (.&dxf)",             "平面图 (.sv&g)"};
 const wchar_t* const kFurtherSuffixes[] = {L".curves.csv", L".stations.csv", L".sides.csv", L".located.csv",
                                            L".xlsx",       L".xml",          L".dxf",       L".svg"};
 constexpr size_t kCurves = 0, kStations = 1, kSides = 2, kLocated = 3, kWorkbook = 4, kLandXml = 5, kDrawing = 6,
                  kPlan = 7, kFurtherCount = 8;
 
-// A line of one straight, 1 m long: quick to tabulate at any step.
-const char kShortLine[] = "QD 0 0\r\nZD 1 0\r\n";
 // A corner without a curve and a radius against the turn: two warnings.
 const char kWarnedLine[] = "QD 0 0\r\nJD 1000 0\r\nJD 2000 500 -300 50\r\nZD 3000 0\r\n";
-
-// A box as it was shown, read before it was closed.
-struct Shown {
-  std::string caption, text, buttons;
-};
-
-// What Generate showed: the boxes before the summary, the summary, and
-// the boxes after it.
-struct Generated {
-  std::vector<Shown> before;
-  Shown summary;
-  std::vector<Shown> after;
-  bool hasSummary = false;
-};
-
-// Clicks Generate and closes every box the run shows with OK (or Yes),
-// until none follows within a second; `shoot` names the screenshot of the
-// first box that is not the summary.
-Generated Generate(CProgram& program, const wchar_t* shoot = nullptr) {
-  Generated run;
-  Click(program.Item(IDOK));
-  for (DWORD wait = kWaitMs;; wait = 1000) {
-    Box box = program.WaitBox(wait);
-    if (!box.window) break;
-    const Shown shown{U8(box.caption), U8(box.text), box.Buttons()};
-    const bool isSummary = shown.text.rfind("【", 0) == 0;
-    if (isSummary) {
-      run.summary = shown;
-      run.hasSummary = true;
-    } else {
-      if (shoot && run.before.empty() && run.after.empty()) Screenshot(box.window, shoot);
-      (run.hasSummary ? run.after : run.before).push_back(shown);
-    }
-    HWND button = GetDlgItem(box.window, IDOK);
-    Click(button ? button : GetDlgItem(box.window, IDYES));
-    if (!program.WaitGone(box.window)) {
-      ADD_FAILURE() << "a box stayed open: " << shown.text;
-      break;
-    }
-  }
-  return run;
-}
-
-// Clicks a box and waits until it shows the state asked for; a question,
-// if one comes first, is answered with `answer` and its text returned.
-std::string Toggle(CProgram& program, HWND check, int answer = IDYES) {
-  const bool was = Checked(check);
-  Click(check);
-  std::string asked;
-  if (!was) {
-    Box question = program.WaitBox(700);
-    if (question.window) {
-      asked = U8(question.text);
-      Click(GetDlgItem(question.window, answer));
-      EXPECT_TRUE(program.WaitGone(question.window));
-      if (answer != IDYES) {
-        EXPECT_TRUE(WaitUntil([&] { return !Checked(check); }));
-        return asked;
-      }
-    }
-  }
-  EXPECT_TRUE(WaitUntil([&] { return Checked(check) != was; }));
-  return asked;
-}
-
-void SetText(CProgram& program, int id, const std::wstring& text) {
-  SendMessageTimeoutW(program.Item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
-                      5000, nullptr);
-}
-
-void SetStep(CProgram& program, const std::wstring& text) { SetText(program, kIdStep, text); }
-
-// Leaves exactly the boxes asked for ticked (none of their files exists).
-void TickOnly(CProgram& program, bool axes, bool geo, const std::vector<size_t>& further) {
-  auto set = [&](HWND check, bool wanted) {
-    if (Checked(check) != wanted) {
-      EXPECT_EQ(Toggle(program, check), "");
-    }
-  };
-  set(program.Item(kIdAxesCheck), axes);
-  set(program.Item(kIdGeoCheck), geo);
-  for (size_t i = 0; i < kFurtherCount; ++i) {
-    bool wanted = false;
-    for (size_t j : further) wanted = wanted || j == i;
-    set(program.Item(kIdFurther[i]), wanted);
-  }
-}
-
-// velmaro-cli.exe's texts on standard error for `input`, without their
-// "velmaro: INPUT: " prefix.
-std::vector<std::string> CliTexts(const std::string& errors, const std::string& input) {
-  const std::string prefix = "velmaro: " + input + ": ";
-  std::vector<std::string> texts;
-  size_t start = 0;
-  while (start < errors.size()) {
-    size_t end = errors.find('\n', start);
-    if (end == std::string::npos) end = errors.size();
-    const std::string line = errors.substr(start, end - start);
-    if (line.rfind(prefix, 0) == 0) texts.push_back(line.substr(prefix.size()));
-    start = end + 1;
-  }
-  return texts;
-}
-
-// The environment variable set for one test (both programs inherit it).
-class CScopedEnvironment {
- public:
-  CScopedEnvironment(const wchar_t* name, const wchar_t* value) : name(name) {
-    SetEnvironmentVariableW(name, value);
-  }
-  ~CScopedEnvironment() { SetEnvironmentVariableW(name, nullptr); }
-
- private:
-  const wchar_t* name;
-};
 
 // Before a Browse the further outputs are off and disabled; after one they
 // are enabled and off until ticked; ticking asks exactly for an existing
@@ -169,7 +53,7 @@ TEST(FurtherOutputs, BoxStatesAndQuestions) {
   EXPECT_FALSE(IsWindowEnabled(step));
   bool label = false;
   for (HWND child = GetWindow(program.main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-    label = label || U8(Text(child)) == "桩距(m)：";
+    label = label || U8(Text(child)) == "桩距(&m)：";
   EXPECT_TRUE(label);
   SetStep(program, L"7.5");
 
@@ -178,7 +62,8 @@ TEST(FurtherOutputs, BoxStatesAndQuestions) {
     EXPECT_TRUE(IsWindowEnabled(checks[i])) << i;
     EXPECT_FALSE(Checked(checks[i])) << i;
   }
-  EXPECT_TRUE(IsWindowEnabled(step));
+  // The step waits for an output made at it.
+  EXPECT_FALSE(IsWindowEnabled(step));
   EXPECT_EQ(U8(Text(step)), "7.5");
 
   // Each box alone enables Generate; no question for a file not there.
@@ -423,8 +308,8 @@ TEST(FurtherOutputs, ProfileOutputsMatchTheCli) {
 
   START_PROGRAM(program);
   HWND vcurves = program.Item(kIdVerticalCurves), sheet = program.Item(kIdProfileSheet);
-  EXPECT_EQ(U8(Text(vcurves)), "竖曲线要素表 (.vcurves.csv)");
-  EXPECT_EQ(U8(Text(sheet)), "纵断面图 (.profile.svg)");
+  EXPECT_EQ(U8(Text(vcurves)), "竖曲线要素表 (.&vcurves.csv)");
+  EXPECT_EQ(U8(Text(sheet)), "纵断面图 (.&profile.svg)");
   const std::wstring input = (dialog / L"a.txt").wstring(), profile = (dialog / L"a.profile").wstring();
   ASSERT_TRUE(program.BrowseTo(input));
   EXPECT_FALSE(IsWindowEnabled(vcurves));
