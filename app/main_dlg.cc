@@ -334,7 +334,6 @@ void CMainDlg::TakeInput(const std::wstring& path) {
   }
   for (const auto& [id, edit] : kPathEdits)
     SetDlgItemTextW(window, edit, outputPaths[static_cast<size_t>(id)].c_str());
-  EnableWindow(offsetsEdit, TRUE);
   EnableOutputs();
   // The template's last default button is Browse; from now on Enter
   // generates.
@@ -410,5 +409,7 @@ void CMainDlg::UpdateGenerateButton() {
   bool any = false;
   for (HWND check : outputChecks) any = any || IsChecked(check);
   EnableWindow(generateButton, any);
+  // The step and the offsets are read only for the outputs made with them.
   EnableWindow(stepEdit, !inputPath.empty() && StepUsed());
+  EnableWindow(offsetsEdit, !inputPath.empty() && IsChecked(outputChecks[static_cast<size_t>(OutputId::Sides)]));
 }

@@ -231,9 +231,12 @@ TEST(WindowsUser, StepReadWhenUsedAndInFullWidth) {
   EXPECT_TRUE(run.hasSummary);
   EXPECT_EQ(run.before.size(), 0u);
 
+  EXPECT_FALSE(IsWindowEnabled(program.Item(kIdOffsets)));
   for (size_t uses : {kStations, kSides, kWorkbook}) {
     TickOnly(program, false, false, {uses});
     EXPECT_TRUE(IsWindowEnabled(program.Item(kIdStep))) << uses;
+    // The offsets are the side stakes' alone.
+    EXPECT_EQ(IsWindowEnabled(program.Item(kIdOffsets)) != FALSE, uses == kSides) << uses;
     run = Generate(program);
     EXPECT_FALSE(run.hasSummary) << uses;
     ASSERT_EQ(run.before.size(), 1u) << uses;
