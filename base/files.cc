@@ -116,7 +116,7 @@ std::filesystem::path Location(const std::filesystem::path& path) {
 // The file a path resolves to, every link on the way followed, a relative
 // one from the working folder given.
 std::filesystem::path Place(const std::filesystem::path& path, const std::filesystem::path& working,
-                            CFolderWalks& folders);
+                            CFolderWalks* pass, CFolderWalks& folders);
 
 Error FileError(int message, std::vector<std::string> args = {}) {
   return Error{message, 0, 0, {}, std::move(args)};
@@ -136,10 +136,7 @@ CInputFiles::CInputFiles(const std::vector<std::filesystem::path>& paths) : CInp
 void CInputFiles::Add(const std::filesystem::path& path) {
   texts += PathText(path);
   textEnds.push_back(texts.size());
-  const PlaceText place = Place(path, workingFolder, folders).native();
-  places.push_back({placeTexts.size(), place.size(), textEnds.size() - 1});
-  placeTexts += place;
-  placesSorted = false;
+  placesKnown = false;
   idsKnown = false;
   ids.clear();
 }
@@ -153,17 +150,26 @@ std::basic_string_view<CInputFiles::PlaceText::value_type> CInputFiles::PlaceOf(
   return std::basic_string_view<PlaceText::value_type>(placeTexts).substr(span.begin, span.length);
 }
 
-void CInputFiles::SortPlaces() const {
-  if (placesSorted) return;
+void CInputFiles::KnowPlaces() const {
+  if (placesKnown) return;
+  placeTexts.clear();
+  places.clear();
+  // One pass, in which a folder walked once stands for the inputs after.
+  CFolderWalks pass;
+  for (size_t i = 0; i < textEnds.size(); ++i) {
+    const PlaceText place = Place(std::filesystem::u8path(Text(i)), workingFolder, &pass, folders).native();
+    places.push_back({placeTexts.size(), place.size(), i});
+    placeTexts += place;
+  }
   std::sort(places.begin(), places.end(), [&](const Span& a, const Span& b) {
     const auto first = PlaceOf(a), second = PlaceOf(b);
     return first != second ? first < second : a.input < b.input;
   });
-  placesSorted = true;
+  placesKnown = true;
 }
 
 std::optional<std::string_view> CInputFiles::Find(const std::filesystem::path& place, bool sameFile) const {
-  SortPlaces();
+  KnowPlaces();
   const std::basic_string_view<PlaceText::value_type> wanted(place.native());
   const auto at = std::lower_bound(places.begin(), places.end(), wanted,
                                    [&](const Span& span, const auto& text) { return PlaceOf(span) < text; });
@@ -192,19 +198,22 @@ CRunFiles::CRunFiles(const CInputFiles& inputs, const std::vector<std::filesyste
 
 CRunFiles::~CRunFiles() { current = previous; }
 
-const CFolderWalks::Walked* CFolderWalks::Find(const std::filesystem::path& folder,
-                                               const std::filesystem::path& from) const {
+const CFolderWalks::Walked* CFolderWalks::Find(const std::filesystem::path& folder, const std::filesystem::path& from,
+                                               bool confirm) const {
   if (!last || last->folder != folder || last->from != from) return nullptr;
+  if (!confirm) return &*last;
+  // The folder as named, and the place the names are then written in,
+  // must both still be the folder walked to.
+  const std::filesystem::path named = folder.empty() ? from : (from / folder).lexically_normal();
+  if (!last->id || CInputFiles::IdOf(named) != last->id) return nullptr;
+  if (named != last->place && CInputFiles::IdOf(last->place) != last->id) return nullptr;
   return &*last;
 }
 
-void CFolderWalks::Keep(const std::filesystem::path& folder, const std::filesystem::path& from,
-                        const std::filesystem::path& place, const std::vector<std::filesystem::path>& passed) {
-  last = Walked{folder, from, place, passed};
-}
+void CFolderWalks::Keep(Walked walked) { last = std::move(walked); }
 
 std::optional<Error> CRunFiles::Check(const std::filesystem::path& output, const std::filesystem::path& resolved,
-                                      const std::vector<std::filesystem::path>& passed) const {
+                                      const std::vector<std::filesystem::path>& passed, bool exists) const {
   // A name that is not a link is replaced as a name: the file it held,
   // whatever other names it has, stays as it was, unless an input is a
   // link that leads to it. Through a link, the file itself is compared,
@@ -215,8 +224,9 @@ std::optional<Error> CRunFiles::Check(const std::filesystem::path& output, const
 #else
   const bool sameFile = !passed.empty();
 #endif
-  if (const std::optional<std::string_view> input = inputs.Find(resolved, sameFile))
-    return FileError(Message::OutputIsInput, {std::string(*input)});
+  if (exists)
+    if (const std::optional<std::string_view> input = inputs.Find(resolved, sameFile))
+      return FileError(Message::OutputIsInput, {std::string(*input)});
   // Another output's name anywhere on the way.
   // A name that is not a link leads nowhere else.
   if (passed.empty()) return std::nullopt;
@@ -340,13 +350,38 @@ std::vector<std::filesystem::path> NamesToWalk(const std::filesystem::path& path
   return names;
 }
 
+// The walk of folder from at: the run's own when it has walked there, the
+// batch's while that still leads to the same folder, or a new one, which
+// both keep.
+std::optional<Error> WalkFolder(const std::filesystem::path& folder, std::filesystem::path& at,
+                                CFolderWalks* run, CFolderWalks& batch,
+                                std::vector<std::filesystem::path>& passed) {
+  const CFolderWalks::Walked* walked = run ? run->Find(folder, at, false) : nullptr;
+  if (!walked) walked = batch.Find(folder, at, true);
+  if (walked) {
+    at = walked->place;
+    passed = walked->passed;
+    if (run && !run->Find(folder, walked->from, false)) run->Keep(*walked);
+    return std::nullopt;
+  }
+  CFolderWalks::Walked fresh{folder, at, {}, {}, {}};
+  std::vector<std::filesystem::path> names = NamesToWalk(folder);
+  struct stat status;
+  bool found;
+  if (std::optional<Error> error = Walk(names, true, at, passed, status, found)) return error;
+  fresh.place = at;
+  fresh.passed = passed;
+  fresh.id = CInputFiles::IdOf(at);
+  if (run) run->Keep(fresh);
+  batch.Keep(std::move(fresh));
+  return std::nullopt;
+}
+
 // Where path leads, walked from the root, or from the working folder (the
-// current one when none is given), which the system names without links.
-// Its folder is walked first and kept in folders, whose last folder, when
-// it is the same, is not walked again: the outputs of a run, and the inputs
-// named together, mostly share one.
+// current one when none is given), which the system names without links:
+// its folder as WalkFolder finds it, then its name.
 std::optional<Error> Resolve(const std::filesystem::path& path, const std::filesystem::path& working,
-                             CFolderWalks& folders, std::filesystem::path& resolved,
+                             CFolderWalks* run, CFolderWalks& batch, std::filesystem::path& resolved,
                              std::vector<std::filesystem::path>& passed, struct stat& status, bool& found) {
   std::error_code error;
   std::filesystem::path at = path.is_absolute() ? path.root_path()
@@ -358,16 +393,7 @@ std::optional<Error> Resolve(const std::filesystem::path& path, const std::files
   if (name.empty() || name == "." || name == "..") {
     names = NamesToWalk(path);
   } else {
-    const std::filesystem::path folder = path.parent_path();
-    if (const CFolderWalks::Walked* walked = folders.Find(folder, at)) {
-      at = walked->place;
-      passed = walked->passed;
-    } else {
-      const std::filesystem::path from = at;
-      names = NamesToWalk(folder);
-      if (std::optional<Error> error = Walk(names, true, at, passed, status, found)) return error;
-      folders.Keep(folder, from, at, passed);
-    }
+    if (std::optional<Error> error = WalkFolder(path.parent_path(), at, run, batch, passed)) return error;
     names = {name};
   }
   if (std::optional<Error> error = Walk(names, false, at, passed, status, found)) return error;
@@ -380,12 +406,12 @@ std::optional<Error> Resolve(const std::filesystem::path& path, const std::files
 namespace {
 
 std::filesystem::path Place(const std::filesystem::path& path, const std::filesystem::path& working,
-                            CFolderWalks& folders) {
+                            CFolderWalks* pass, CFolderWalks& folders) {
   std::filesystem::path place;
   std::vector<std::filesystem::path> passed;
   struct stat status;
   bool found;
-  return Resolve(path, working, folders, place, passed, status, found) ? Location(path) : place;
+  return Resolve(path, working, pass, folders, place, passed, status, found) ? Location(path) : place;
 }
 
 // A file without any write permission bit is read-only for every user,
@@ -439,12 +465,13 @@ std::optional<Error> CReplacement::Begin(const std::filesystem::path& path) {
   const std::filesystem::path here;
   const std::filesystem::path& working = run ? run->Inputs().WorkingFolder() : here;
   CFolderWalks none;
-  CFolderWalks& folders = run ? run->Folders() : none;
-  if (std::optional<Error> error = Resolve(path, working, folders, target, passed, status, found)) return error;
+  if (std::optional<Error> error = Resolve(path, working, run ? &run->Folders() : nullptr,
+                                           run ? run->BatchFolders() : none, target, passed, status, found))
+    return error;
   if (std::optional<Error> error = Take(found ? &status : nullptr)) return error;
   if (!replacing && !passed.empty() && PathExists(path)) return FileError(Message::DanglingLink);
-  if (CRunFiles::Current())
-    if (std::optional<Error> error = CRunFiles::Current()->Check(path, target, passed)) return error;
+  if (run)
+    if (std::optional<Error> error = run->Check(path, target, passed, found)) return error;
   if (!replacing) {
     fd = CreateUnnamed(target, 0666);
     if (fd >= 0) return std::nullopt;
@@ -648,7 +675,7 @@ Error ErrorOf(int code) {
 Error LastError() { return ErrorOf(static_cast<int>(GetLastError())); }
 
 std::filesystem::path Place(const std::filesystem::path& path, const std::filesystem::path& /*working*/,
-                            CFolderWalks& /*folders*/) {
+                            CFolderWalks* /*pass*/, CFolderWalks& /*folders*/) {
   std::error_code error;
   std::filesystem::path place = std::filesystem::weakly_canonical(path, error);
   return error ? Location(path) : place;
@@ -663,7 +690,7 @@ std::optional<Error> CReplacement::Begin(const std::filesystem::path& path) {
   target = path;
   if (std::optional<Error> error = Inspect()) return error;
   if (CRunFiles::Current())
-    if (std::optional<Error> error = CRunFiles::Current()->Check(path, target, {})) return error;
+    if (std::optional<Error> error = CRunFiles::Current()->Check(path, target, {}, true)) return error;
   return CreateNamed();
 }
 

@@ -64,21 +64,26 @@ class CInputFile {
   bool failed = false;
 };
 
-// The folders a run's names lead through, as far as they were walked to
-// check every link on the way: the last folder walked and where it led,
-// so that the next name in the same folder walks only its own name. Kept
-// for one run, or while the inputs named together are added, so that a
-// folder changed in between is walked anew by the next run.
+// Which file a path leads to, on its file system.
+using FileId = std::pair<unsigned long long, unsigned long long>;
+
+// The folders that names lead through, as far as they were walked to check
+// every link on the way: the last folder walked and where it led, so that
+// the next name in the same folder walks only its own name. A run keeps
+// its own for its outputs; the batch keeps one whose folder is taken again
+// only while it is still the very folder the walk led to.
 class CFolderWalks {
  public:
   struct Walked {
     std::filesystem::path folder, from;  // the folder as named, and where its walk began
     std::filesystem::path place;         // where it led, without links
     std::vector<std::filesystem::path> passed;  // the links on the way
+    std::optional<FileId> id;                   // the folder itself
   };
-  const Walked* Find(const std::filesystem::path& folder, const std::filesystem::path& from) const;
-  void Keep(const std::filesystem::path& folder, const std::filesystem::path& from,
-            const std::filesystem::path& place, const std::vector<std::filesystem::path>& passed);
+  // The last walk when it was of folder from from; with confirm, only
+  // while folder still leads to the folder it led to.
+  const Walked* Find(const std::filesystem::path& folder, const std::filesystem::path& from, bool confirm) const;
+  void Keep(Walked walked);
 
  private:
   std::optional<Walked> last;
@@ -93,8 +98,8 @@ class CInputFiles {
   CInputFiles();
   explicit CInputFiles(const std::vector<std::filesystem::path>& paths);
 
-  // Adds an input: its text as PathText gives it and the place it
-  // resolves to now.
+  // Adds an input; the place it resolves to is found when an output is
+  // first compared with the inputs.
   void Add(const std::filesystem::path& path);
 
   // The input (its path as PathText gives it) that resolves to place (a
@@ -104,12 +109,13 @@ class CInputFiles {
 
   // Which file a path leads to, on its file system; none when nothing is
   // there.
-  using FileId = std::pair<unsigned long long, unsigned long long>;
+  using FileId = ::FileId;
   static std::optional<FileId> IdOf(const std::filesystem::path& path);
 
   // The working folder when the inputs were named, which relative paths
   // start from (the program does not change it); empty when unknown.
   const std::filesystem::path& WorkingFolder() const { return workingFolder; }
+  CFolderWalks& Folders() const { return folders; }
 
  private:
   using PlaceText = std::filesystem::path::string_type;
@@ -118,7 +124,7 @@ class CInputFiles {
   };
   std::string_view Text(size_t input) const;
   std::basic_string_view<PlaceText::value_type> PlaceOf(const Span& span) const;
-  void SortPlaces() const;
+  void KnowPlaces() const;
 
   std::filesystem::path workingFolder;
   // A batch of thousands of inputs keeps its texts and places each in one
@@ -126,13 +132,14 @@ class CInputFiles {
   // take several times the memory.
   std::string texts;
   std::vector<size_t> textEnds;
-  PlaceText placeTexts;
-  mutable std::vector<Span> places;  // sorted by place once first looked in
-  mutable bool placesSorted = true;
+  // Found, and sorted by place, once first looked in.
+  mutable PlaceText placeTexts;
+  mutable std::vector<Span> places;
+  mutable bool placesKnown = true;
   // Sorted; found only once a file is first looked for, as few runs need it.
   mutable std::vector<std::pair<FileId, size_t>> ids;
   mutable bool idsKnown = false;
-  CFolderWalks folders;  // while inputs are added
+  mutable CFolderWalks folders;
 };
 
 // The files of one generation run: the inputs it must not harm (the file
@@ -155,12 +162,14 @@ class CRunFiles {
 
   // Why output may not be written by replacing the file at resolved, where
   // output leads through the links passed (their places, in order); nothing
-  // when it may.
+  // when it may. exists: whether anything is at resolved (a new file is no
+  // input).
   std::optional<Error> Check(const std::filesystem::path& output, const std::filesystem::path& resolved,
-                             const std::vector<std::filesystem::path>& passed) const;
+                             const std::vector<std::filesystem::path>& passed, bool exists) const;
   bool ReplacesAppeared() const { return replaceAppeared; }
   const CInputFiles& Inputs() const { return inputs; }
   CFolderWalks& Folders() const { return folders; }
+  CFolderWalks& BatchFolders() const { return inputs.Folders(); }
 
   // The run that is going on, or none.
   static const CRunFiles* Current() { return current; }

@@ -185,8 +185,9 @@ TEST(CRunFiles, NoOutputReplacesAnyInputOfTheBatch) {
   EXPECT_EQ(ReadBytes(next), "next points");
 }
 
-// A folder walked once for the outputs of one run is walked anew by the
-// next: made a link onto the inputs' folder in between, it is found.
+// A folder walked for the outputs of one run is taken again by the next
+// only while it is the same folder: made a link onto the inputs' folder in
+// between, it is walked anew and the input found.
 TEST(CRunFiles, EachRunWalksItsFoldersAnew) {
 #ifndef _WIN32
   CScratchDir dir;
