@@ -124,26 +124,14 @@ Error FileError(int message, std::vector<std::string> args = {}) {
 
 }  // namespace
 
-CInputFiles::CInputFiles() {
+CInputFiles::CInputFiles(NameOf nameOf, size_t count) : nameOf(std::move(nameOf)), count(count) {
   std::error_code error;
   workingFolder = std::filesystem::current_path(error);
 }
 
-CInputFiles::CInputFiles(const std::vector<std::filesystem::path>& paths) : CInputFiles() {
-  for (const std::filesystem::path& path : paths) Add(path);
-}
-
-void CInputFiles::Add(const std::filesystem::path& path) {
-  texts += PathText(path);
-  textEnds.push_back(texts.size());
-  placesKnown = false;
-  idsKnown = false;
-  ids.clear();
-}
-
-std::string_view CInputFiles::Text(size_t input) const {
-  const size_t begin = input == 0 ? 0 : textEnds[input - 1];
-  return std::string_view(texts).substr(begin, textEnds[input] - begin);
+CInputFiles::CInputFiles(std::vector<std::filesystem::path> paths)
+    : CInputFiles([this](size_t i) { return own[i]; }, paths.size()) {
+  own = std::move(paths);
 }
 
 std::basic_string_view<CInputFiles::PlaceText::value_type> CInputFiles::PlaceOf(const Span& span) const {
@@ -156,8 +144,8 @@ void CInputFiles::KnowPlaces() const {
   places.clear();
   // One pass, in which a folder walked once stands for the inputs after.
   CFolderWalks pass;
-  for (size_t i = 0; i < textEnds.size(); ++i) {
-    const PlaceText place = Place(std::filesystem::u8path(Text(i)), workingFolder, &pass, folders).native();
+  for (size_t i = 0; i < count; ++i) {
+    const PlaceText place = Place(nameOf(i), workingFolder, &pass, folders).native();
     places.push_back({placeTexts.size(), place.size(), i});
     placeTexts += place;
   }
@@ -168,23 +156,23 @@ void CInputFiles::KnowPlaces() const {
   placesKnown = true;
 }
 
-std::optional<std::string_view> CInputFiles::Find(const std::filesystem::path& place, bool sameFile) const {
+std::optional<std::string> CInputFiles::Find(const std::filesystem::path& place, bool sameFile) const {
   KnowPlaces();
   const std::basic_string_view<PlaceText::value_type> wanted(place.native());
   const auto at = std::lower_bound(places.begin(), places.end(), wanted,
                                    [&](const Span& span, const auto& text) { return PlaceOf(span) < text; });
-  if (at != places.end() && PlaceOf(*at) == wanted) return Text(at->input);
+  if (at != places.end() && PlaceOf(*at) == wanted) return PathText(nameOf(at->input));
   if (!sameFile) return std::nullopt;
   const std::optional<FileId> id = IdOf(place);
   if (!id) return std::nullopt;
   if (!idsKnown) {
-    for (size_t i = 0; i < textEnds.size(); ++i)
-      if (const std::optional<FileId> input = IdOf(std::filesystem::u8path(Text(i)))) ids.emplace_back(*input, i);
+    for (size_t i = 0; i < count; ++i)
+      if (const std::optional<FileId> input = IdOf(nameOf(i))) ids.emplace_back(*input, i);
     std::sort(ids.begin(), ids.end());
     idsKnown = true;
   }
   const auto same = std::lower_bound(ids.begin(), ids.end(), std::make_pair(*id, size_t(0)));
-  if (same != ids.end() && same->first == *id) return Text(same->second);
+  if (same != ids.end() && same->first == *id) return PathText(nameOf(same->second));
   return std::nullopt;
 }
 
@@ -225,8 +213,8 @@ std::optional<Error> CRunFiles::Check(const std::filesystem::path& output, const
   const bool sameFile = !passed.empty();
 #endif
   if (exists)
-    if (const std::optional<std::string_view> input = inputs.Find(resolved, sameFile))
-      return FileError(Message::OutputIsInput, {std::string(*input)});
+    if (std::optional<std::string> input = inputs.Find(resolved, sameFile))
+      return FileError(Message::OutputIsInput, {std::move(*input)});
   // Another output's name anywhere on the way.
   // A name that is not a link leads nowhere else.
   if (passed.empty()) return std::nullopt;

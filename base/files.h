@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,17 +96,20 @@ class CFolderWalks {
 // that each run's checks do not grow with the batch.
 class CInputFiles {
  public:
-  CInputFiles();
-  explicit CInputFiles(const std::vector<std::filesystem::path>& paths);
-
-  // Adds an input; the place it resolves to is found when an output is
-  // first compared with the inputs.
-  void Add(const std::filesystem::path& path);
+  // The input numbered i (from 0 to count - 1); the caller keeps what it
+  // reads from while this lives. A batch of thousands of inputs is named
+  // by the caller's own list of names, which is not copied.
+  using NameOf = std::function<std::filesystem::path(size_t)>;
+  CInputFiles(NameOf nameOf, size_t count);
+  explicit CInputFiles(std::vector<std::filesystem::path> paths);
+  CInputFiles(const CInputFiles&) = delete;
+  CInputFiles& operator=(const CInputFiles&) = delete;
 
   // The input (its path as PathText gives it) that resolves to place (a
   // path without links), or, with sameFile, to the very file at place by
-  // whatever path; none when none.
-  std::optional<std::string_view> Find(const std::filesystem::path& place, bool sameFile) const;
+  // whatever path; none when none. The inputs' places are found when
+  // first looked for, that is when an output first replaces a file.
+  std::optional<std::string> Find(const std::filesystem::path& place, bool sameFile) const;
 
   // Which file a path leads to, on its file system; none when nothing is
   // there.
@@ -122,20 +126,18 @@ class CInputFiles {
   struct Span {
     size_t begin, length, input;
   };
-  std::string_view Text(size_t input) const;
   std::basic_string_view<PlaceText::value_type> PlaceOf(const Span& span) const;
   void KnowPlaces() const;
 
   std::filesystem::path workingFolder;
-  // A batch of thousands of inputs keeps its texts and places each in one
-  // buffer, with where each begins: a path or a string per input would
-  // take several times the memory.
-  std::string texts;
-  std::vector<size_t> textEnds;
-  // Found, and sorted by place, once first looked in.
+  std::vector<std::filesystem::path> own;  // the inputs, when given as paths
+  NameOf nameOf;
+  size_t count;
+  // Found, and sorted by place, once first looked in: all places in one
+  // buffer, with where each begins.
   mutable PlaceText placeTexts;
   mutable std::vector<Span> places;
-  mutable bool placesKnown = true;
+  mutable bool placesKnown = false;
   // Sorted; found only once a file is first looked for, as few runs need it.
   mutable std::vector<std::pair<FileId, size_t>> ids;
   mutable bool idsKnown = false;

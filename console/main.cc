@@ -210,12 +210,20 @@ int Main(const std::vector<std::string>& args) {
 #endif
   // No output of one file replaces another file named with it (a point
   // file or a profile file), however it leads there.
-  CInputFiles batch;
-  for (const std::string& file : options.files) {
-    batch.Add(std::filesystem::u8path(file));
-    if (std::filesystem::path profile = ProfileOf(file, options); !profile.empty()) batch.Add(profile);
-  }
-  if (!options.survey.empty()) batch.Add(std::filesystem::u8path(options.survey));
+  // The inputs of the batch: the point files, their profile files (one
+  // beside each, or one for all) and the file of surveyed points, named
+  // from the options' own lists.
+  const size_t files = options.files.size();
+  const size_t profiles = options.profileBeside ? files : options.profile.empty() ? 0 : 1;
+  const CInputFiles batch(
+      [&](size_t i) {
+        if (i < files) return std::filesystem::u8path(options.files[i]);
+        if (i < files + profiles)
+          return options.profileBeside ? ProfileOf(options.files[i - files], options)
+                                       : std::filesystem::u8path(options.profile);
+        return std::filesystem::u8path(options.survey);
+      },
+      files + profiles + (options.survey.empty() ? 0 : 1));
   bool inputFailed = false, outputFailed = false;
   for (const std::string& file : options.files) {
     const GenerationInputs inputs = InputsFor(file, options, batch, interactive, window);

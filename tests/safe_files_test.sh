@@ -364,6 +364,24 @@ group_paths() {
   [ "$(cat err)" = "velmaro: g.txt.xml: 该文件就是输入文件h.txt，不能覆盖" ] ||
     fail "output linked to the next input: stderr is '$(cat err)'"
 
+  # Outputs that lead to the run's profile file and to its file of
+  # surveyed points, named in the batch after all point files.
+  examples=$(dirname "$(realpath "$0")")/../examples
+  cp "$examples/alignment.txt" p.txt
+  cp "$examples/alignment.txt.profile" p.txt.profile
+  cp "$examples/surveyed.txt" pts.txt
+  cp p.txt.profile profile.ref
+  cp pts.txt pts.ref
+  ln -s p.txt.profile p.txt.xml
+  ln -s pts.txt p.txt.dxf
+  "$velmaro" --overwrite --profile --landxml --dxf --locate=pts.txt p.txt </dev/null >out 2>err
+  status=$?
+  [ $status -eq 3 ] || fail "outputs linked to the profile and the points: exit status $status, expected 3"
+  cmp -s p.txt.profile profile.ref || fail "outputs linked to the profile: the profile was replaced"
+  cmp -s pts.txt pts.ref || fail "outputs linked to the points: the surveyed points were replaced"
+  [ "$(cat err)" = "velmaro: p.txt.xml: 该文件就是输入文件p.txt.profile，不能覆盖"$'\n'"velmaro: p.txt.dxf: 该文件就是输入文件pts.txt，不能覆盖" ] ||
+    fail "outputs linked to the profile and the points: stderr is '$(cat err)'"
+
   # One output a link to another, either way round, and two that lead to
   # each other: the output that leads to another fails, the other is right.
   cp ref.txt b.txt
