@@ -307,7 +307,7 @@ std::optional<Error> CAlignment::WriteSides(const std::filesystem::path& path, d
     return Error{Message::SideStakeTableTooLong, 0, 0, {},
                  {StepText(step), FixedText(sheet.rowCount, 0), FixedText(kMostStationsCsvRows, 0)}};
   return StreamFile(path, [&](const std::function<bool(std::string_view)>& write) {
-    return StreamSheetCsv(sheet, kChunk, write);
+    return StreamSheetCsv(sheet, kChunk, write, [&](double done) { window.Progress(done / sheet.rowCount); });
   });
 }
 

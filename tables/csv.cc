@@ -82,15 +82,19 @@ bool StreamStationsCsv(const CurveTable& table, double step, std::size_t chunk,
   return complete && write(buffer);
 }
 
-bool StreamSheetCsv(const WorkbookSheet& sheet, std::size_t chunk, const std::function<bool(std::string_view)>& write) {
+bool StreamSheetCsv(const WorkbookSheet& sheet, std::size_t chunk, const std::function<bool(std::string_view)>& write,
+                    const std::function<void(double)>& progress) {
   std::string buffer(kByteOrderMark);
   AppendCsvRow(buffer, sheet.header);
   bool written = true;
+  double rows = 0;
   const SheetRowSink append = [&](const std::vector<Cell>& cells) {
     AppendCsvRow(buffer, cells);
+    ++rows;
     if (buffer.size() < chunk) return true;
     written = write(buffer);
     buffer.clear();
+    if (progress) progress(rows);
     return written;
   };
   for (const std::vector<Cell>& row : sheet.rows)

@@ -43,6 +43,7 @@ bool StreamStationsCsv(const CurveTable& table, double step, std::size_t chunk,
 
 // The CSV file of a sheet, its header and its rows, handed to write as
 // StreamStationsCsv does; false when write returns false.
-bool StreamSheetCsv(const WorkbookSheet& sheet, std::size_t chunk, const std::function<bool(std::string_view)>& write);
+bool StreamSheetCsv(const WorkbookSheet& sheet, std::size_t chunk, const std::function<bool(std::string_view)>& write,
+                    const std::function<void(double)>& progress = {});
 
 #endif

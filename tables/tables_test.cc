@@ -591,3 +591,29 @@ TEST(Csv, StationsStreamedInPiecesOfWholeRows) {
   EXPECT_FALSE(StreamStationsCsv(table, 1, 4096, [&](std::string_view) { return ++calls < 3; }));
   EXPECT_EQ(calls, 3u);
 }
+
+// A sheet's CSV told in pieces as the station table's is: the same bytes
+// whatever the pieces, and its progress the rows handed on, rising.
+TEST(StreamSheetCsv, PiecesAndProgress) {
+  WorkbookSheet sheet{"中边桩坐标表", {"桩号", "X(N)"}, {}, [](const SheetRowSink& append) {
+                        for (int i = 0; i < 1000; ++i)
+                          if (!append({Cell::Of("K0+" + std::to_string(i)), Cell::Of(i * 0.5)})) return;
+                      }, 1000, {}};
+  std::string whole, pieces;
+  ASSERT_TRUE(StreamSheetCsv(sheet, 1 << 20, [&](std::string_view bytes) {
+    whole += bytes;
+    return true;
+  }));
+  std::vector<double> told;
+  ASSERT_TRUE(StreamSheetCsv(
+      sheet, 512,
+      [&](std::string_view bytes) {
+        pieces += bytes;
+        return true;
+      },
+      [&](double rows) { told.push_back(rows); }));
+  EXPECT_EQ(pieces, whole);
+  ASSERT_GT(told.size(), 10u);
+  for (size_t i = 1; i < told.size(); ++i) EXPECT_GT(told[i], told[i - 1]);
+  EXPECT_LT(told.back(), 1000);
+}
