@@ -20,6 +20,8 @@ if [ "${1:-all}" != console ]; then
     # Windows build and its tests under Wine
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
     wine wine64 fonts-wine xvfb fonts-wqy-microhei imagemagick xdotool locales
+    # the fonts the workbook test measures its columns in
+    fonts-dejavu-core
     # fuzzing
     clang libclang-rt-14-dev
   )
