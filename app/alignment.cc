@@ -6,6 +6,7 @@
 
 #include "app/version.h"
 #include "base/files.h"
+#include "base/replacement.h"
 #include "geometry/fitting.h"
 #include "geometry/profile.h"
 #include "geometry/walk.h"

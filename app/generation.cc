@@ -8,6 +8,7 @@
 
 #include "app/alignment.h"
 #include "base/files.h"
+#include "base/run_files.h"
 #include "output/time_stamp.h"
 #include "plan/plan.h"
 #include "tables/side_stakes.h"

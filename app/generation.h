@@ -14,7 +14,7 @@
 
 #include "app/messages.h"
 #include "app/outputs.h"
-#include "base/files.h"
+#include "base/run_files.h"
 
 // The input files of a run. The point file is always given; a further
 // input is optional: it is read, with its own reader, errors and line

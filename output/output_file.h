@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/files.h"
+#include "base/replacement.h"
 #include "output/format.h"
 
 class COutputFile {
