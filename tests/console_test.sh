@@ -69,6 +69,21 @@ expect_written() {
   fi
 }
 
+# Each ROW is "ARGS|TEXT": the options ARGS are a usage error, exit status
+# 2 with TEXT and the hint on standard error and nothing on standard output.
+expect_usage_errors() {
+  local try=$'\n'"Try 'velmaro --help'."$'\n' row args text
+  for row in "$@"; do
+    args=${row%%|*}
+    text=${row#*|}
+    # shellcheck disable=SC2086
+    run $args
+    expect_status "usage error '$args'" 2
+    expect_stream "usage error '$args'" out ""
+    expect_stream "usage error '$args'" err "velmaro: $text$try"
+  done
+}
+
 expect_absent() {
   if [ -e "$2" ] || [ -L "$2" ]; then fail "$1: $2 exists"; fi
 }
@@ -115,18 +130,10 @@ group_usage() {
   # Usage errors with their exact texts.
   local try=$'\n'"Try 'velmaro --help'."$'\n' step row args text
   local scale="the plan scale must be 1:N with N a positive whole number"
-  for row in "|no input file given" "--bogus in.txt|unknown option --bogus" "--overwrite|no input file given" \
+  expect_usage_errors "|no input file given" "--bogus in.txt|unknown option --bogus" "--overwrite|no input file given" \
              "--|no input file given" "--plan-scale=2000 --plan a.txt|$scale: --plan-scale=2000" \
              "--plan-scale=1:0 --plan a.txt|$scale: --plan-scale=1:0" \
-             "--plan-scale=1:x --plan a.txt|$scale: --plan-scale=1:x"; do
-    args=${row%%|*}
-    text=${row#*|}
-    # shellcheck disable=SC2086
-    run $args
-    expect_status "usage error '$args'" 2
-    expect_stream "usage error '$args'" out ""
-    expect_stream "usage error '$args'" err "velmaro: $text$try"
-  done
+             "--plan-scale=1:x --plan a.txt|$scale: --plan-scale=1:x"
 
   # A step below 1 mm is refused at once (a step of 1e-20 m used to loop
   # for ever).
@@ -235,20 +242,12 @@ group_input_errors() {
 # and its warnings on standard error.
 group_profile() {
   case_dir profile
-  local try=$'\n'"Try 'velmaro --help'."$'\n' row args text
   local scale="the profile scale must be 1:N with N a positive whole number"
-  for row in "--vcurves a.txt|--vcurves needs a profile (--profile or --profile=PFILE)" \
+  expect_usage_errors "--vcurves a.txt|--vcurves needs a profile (--profile or --profile=PFILE)" \
              "--profile-plan a.txt|--profile-plan needs a profile (--profile or --profile=PFILE)" \
              "--profile --profile-scale=1:1000 a.txt|--profile-scale needs --profile-plan" \
              "--profile --profile-plan --profile-scale=1:x a.txt|$scale: --profile-scale=1:x" \
-             "--profile= a.txt|unknown option --profile="; do
-    args=${row%%|*}
-    text=${row#*|}
-    # shellcheck disable=SC2086
-    run $args
-    expect_status "usage error '$args'" 2
-    expect_stream "usage error '$args'" err "velmaro: $text$try"
-  done
+             "--profile= a.txt|unknown option --profile="
   run --help
   for word in --profile=PFILE --vcurves --profile-plan --profile-scale FILE.profile; do
     grep -q -- "$word" "$work/.out" || fail "--help does not explain $word"
@@ -602,22 +601,14 @@ group_drawing_memory() {
 group_setting_out() {
   case_dir setting_out
   valid_input a.txt
-  local try=$'\n'"Try 'velmaro --help'."$'\n' row args text
   local offsets="无效：边距应为以逗号分隔的数（单位：m，左负右正）"
-  for row in "--sides a.txt|--sides needs a value: --sides=OFFSETS" \
+  expect_usage_errors "--sides a.txt|--sides needs a value: --sides=OFFSETS" \
              "--locate a.txt|--locate needs a value: --locate=PFILE" \
              "--locate= a.txt|--locate needs a value: --locate=PFILE" \
              "--sides= a.txt|边距“”$offsets" "--sides=-3.5,,3.5 a.txt|边距“-3.5,,3.5”$offsets" \
              "--sides=3m a.txt|边距“3m”$offsets" "--sides=1e999 a.txt|边距“1e999”$offsets" \
-             "--sides=nan a.txt|边距“nan”$offsets"; do
-    args=${row%%|*}
-    text=${row#*|}
-    # shellcheck disable=SC2086
-    run $args
-    expect_status "usage error '$args'" 2
-    expect_stream "usage error '$args'" err "velmaro: $text$try"
-    expect_absent "usage error '$args'" a.txt.axes
-  done
+             "--sides=nan a.txt|边距“nan”$offsets"
+  expect_absent "usage errors" a.txt.axes
 
   printf 'P1 1000 10 5.5\r\nP2,,1200,-200,\r\n' >points.txt
   run --sides=-3.5,600 --locate=points.txt --curves --stations=100 --xlsx --landxml --dxf --plan a.txt

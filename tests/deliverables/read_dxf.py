@@ -6,7 +6,6 @@ tables (its CSV files).
     read_dxf.py FILE.dxf FILE.xml FILE.curves.csv FILE.stations.csv
 """
 import collections
-import csv
 import math
 import re
 import subprocess
@@ -16,15 +15,9 @@ import xml.etree.ElementTree as ET
 import ezdxf
 from ezdxf.audit import AuditError
 
+from checks import check, failures, read_csv
+
 LAYERS = ["中线", "切线", "交点", "主点", "里程"]
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-
-
 def near(a, b, tolerance):
     return math.hypot(a[0] - b[0], a[1] - b[1]) <= tolerance
 
@@ -48,11 +41,6 @@ def landxml_elements(path):
                 item["radius"] = float(element.get("radius"))
             elements.append(item)
     return elements
-
-
-def read_csv(path):
-    with open(path, encoding="utf-8-sig", newline="") as f:
-        return list(csv.reader(f))
 
 
 def arc_ends(arc):

@@ -13,7 +13,7 @@ import json
 import math
 import sys
 
-from read_dxf import check, failures, read_csv
+from checks import check, failures, read_csv
 
 
 def stations(path):

@@ -9,7 +9,6 @@ equation texts, and the workbook's sheet 断链表 against the station table's
 
     read_numbering.py FILE.stations.csv FILE.curves.csv FILE.xml FILE.dxf FILE.xlsx
 """
-import csv
 import re
 import sys
 import xml.etree.ElementTree as ET
@@ -17,17 +16,10 @@ import xml.etree.ElementTree as ET
 import ezdxf
 import openpyxl
 
-failures = []
+from checks import check, failures, read_csv
 
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-
-
-def read_csv(path):
-    with open(path, encoding="utf-8-sig", newline="") as f:
-        rows = list(csv.reader(f))
+def records(path):
+    rows = read_csv(path)
     return [dict(zip(rows[0], row)) for row in rows[1:]]
 
 
@@ -100,9 +92,9 @@ def landxml(path):
 
 
 def main(stations_path, curves_path, xml_path, dxf_path, xlsx_path):
-    stations = read_csv(stations_path)
+    stations = records(stations_path)
     from_stations, equation_rows = station_table(stations)
-    from_curves = curve_table(read_csv(curves_path))
+    from_curves = curve_table(records(curves_path))
     from_xml, xml_equations = landxml(xml_path)
     check(len(equation_rows) == 2, f"{len(equation_rows)} 断链 rows")
     check(from_stations == from_curves, f"station table {from_stations} / curve table {from_curves}")

@@ -7,7 +7,6 @@ plan and in height at every station of the table.
 
     read_profile.py FILE
 """
-import csv
 import math
 import sys
 import xml.etree.ElementTree as ET
@@ -15,22 +14,11 @@ import xml.etree.ElementTree as ET
 import ezdxf
 import openpyxl
 
+from checks import check, failures, read_csv
+
 base = sys.argv[1]
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-
-
-def rows_of(path):
-    with open(path, encoding="utf-8-sig", newline="") as f:
-        return list(csv.reader(f))
-
-
-vcurves = rows_of(base + ".vcurves.csv")
-stations = rows_of(base + ".stations.csv")
+vcurves = read_csv(base + ".vcurves.csv")
+stations = read_csv(base + ".stations.csv")
 head = vcurves[0]
 col = {name: head.index(name) for name in head}
 

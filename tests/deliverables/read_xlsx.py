@@ -9,25 +9,13 @@ of the same run: the two tables' sheets, or the sheets named, in order.
 --every-sheet takes the workbook's sheets in its own order, and a sheet
 without a CSV file (断链表) against the texts its own cells show.
 """
-import csv
 import datetime
 import sys
 
 import openpyxl
 from PIL import ImageFont
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-
-
-def read_csv(path):
-    with open(path, encoding="utf-8-sig", newline="") as f:
-        return list(csv.reader(f))
-
+from checks import check, failures, read_csv
 
 def is_number(text):
     try:
