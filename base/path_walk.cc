@@ -15,8 +15,6 @@
 #include "base/file_errors.h"
 #include "base/files.h"
 
-// Where a name stands: its folder as the file system resolves it, and the
-// name itself, not followed when it is a link.
 std::filesystem::path Location(const std::filesystem::path& path) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);

@@ -22,8 +22,6 @@ std::basic_string_view<CInputFiles::PlaceText::value_type> CInputFiles::PlaceOf(
 
 void CInputFiles::KnowPlaces() const {
   if (placesKnown) return;
-  placeTexts.clear();
-  places.clear();
   // One pass, in which a folder walked once stands for the inputs after.
   CFolderWalks pass;
   for (size_t i = 0; i < count; ++i) {
