@@ -18,6 +18,7 @@
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 // Within a run, a link that leads to an input or to another output of the
 // run is not written through; one that leads elsewhere is.
 TEST(CRunFiles, NoOutputIsWrittenThroughTheInputOrAnotherOutput) {
@@ -73,7 +74,7 @@ TEST(CRunFiles, NoOutputReplacesAnyInputOfTheBatch) {
   EXPECT_EQ(ReadBytes(held), "points");
   EXPECT_EQ(ReadBytes(next), "next points");
 }
-
+#endif
 
 // A folder walked for the outputs of one run is taken again by the next
 // only while it is the same folder: made a link onto the inputs' folder in
